@@ -1,0 +1,37 @@
+# Thin wrappers over the CMake presets. `make run` and `make test` install what is missing first.
+PRESET ?= dev
+JOBS   ?= $(shell nproc)
+BUILD   = build/$(PRESET)
+PORT   ?=
+ARGS   ?=
+
+.PHONY: deps configure build test run bench asan summaries clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@scripts/run "$(BUILD)" "$(PORT)" $(ARGS)
+
+bench:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@scripts/bench build/release
+
+asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Regenerates the expected outcome of every capture replay from the current interpreter.
+summaries: build
+	@$(BUILD)/tests/receiver/replay_summaries --write tests/data "$(abspath ../shared/data/nmea)"
+
+clean:
+	rm -rf build

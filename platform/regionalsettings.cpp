@@ -1,0 +1,26 @@
+#include "regionalsettings.h"
+
+QChar TimeSeparatorOf(QStringView timeFormat)
+{
+    const qsizetype hour = timeFormat.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
+    if (hour < 0)
+        return {};
+    for (qsizetype i = hour; i < timeFormat.size(); ++i) {
+        const QChar c = timeFormat[i];
+        if (c.toLower() == QLatin1Char('h'))
+            continue;
+        if (c == QLatin1Char('m') || c.isSpace())
+            return {};
+        return c;
+    }
+    return {};
+}
+
+FormatSettings ReadRegionalSettings(const QLocale &locale)
+{
+    FormatSettings settings;
+    for (int month = 1; month <= 12; ++month)
+        settings.shortMonthNames << locale.monthName(month, QLocale::ShortFormat);
+    settings.timeSeparator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+    return settings;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The receive state: what the interpreter carries from one batch of received bytes to the next.
+// One instance lives for the whole run, zeroed at start; only the UI thread touches it.
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kLineBufferSize = 204;
+inline constexpr std::size_t kReceiveBufferSize = 200;
+
+struct ReceiveState {
+    char lineBuffer[kLineBufferSize] = {};       // the current line, from index 0
+    std::int32_t lineLength = 0;                 // bytes gathered; where the next one goes
+    std::int32_t tildeCount = 0;                 // length of the current run of '~'
+    std::int32_t starCount = 0;                  // length of the current run of '*'
+    std::int32_t caretCount = 0;                 // length of the current run of '^'
+    std::uint8_t receiving = 0;                  // set by every received-characters event
+    char receiveBuffer[kReceiveBufferSize] = {}; // the piece of the batch being walked
+
+    // Drops the partial line and any partial marker run; the receiving flag is left alone.
+    void ResetLineAndMarkers()
+    {
+        tildeCount = 0;
+        starCount = 0;
+        caretCount = 0;
+        lineLength = 0;
+    }
+};

@@ -1,0 +1,36 @@
+#pragma once
+// The report save: writes everything the text view holds into a new file named after the local
+// time, asks the desktop to open it, and confirms the save in the view.
+
+#include <QDateTime>
+#include <QString>
+
+class Clock;
+class ShellOpener;
+class TextLines;
+struct ReceiveState;
+
+enum class ReportKind { Csv, Text };
+
+class ReportSave {
+public:
+    // Reports are written into `directory` (the process's current directory in the program).
+    ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener, const Clock &clock,
+               QString directory);
+
+    // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
+    // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
+    // replaced. Throws EFCreateError or EWriteError when the file cannot be written; the save
+    // command is over all the same: the marker counts and the line length are 0 afterwards.
+    QString Save(ReportKind kind);
+
+    // "Report" + stamp + extension, the name before any suffix for a taken name.
+    static QString BaseName(ReportKind kind, const QDateTime &at);
+
+private:
+    ReceiveState &m_state;
+    TextLines &m_lines;
+    ShellOpener &m_opener;
+    const Clock &m_clock;
+    QString m_directory;
+};

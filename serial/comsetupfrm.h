@@ -1,0 +1,31 @@
+#pragma once
+// TComSetupFrm: the port settings dialog. A pure mapper between its six lists and a
+// TComPortSettings value: it shows the given settings, and on OK Result() holds the choices.
+
+#include "serial/comsettings.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+
+namespace Ui { class TComSetupFrm; }
+
+class TComSetupFrm : public QDialog {
+    Q_OBJECT
+public:
+    // `ports` are the system's ports; they are shown sorted case-insensitively. The port
+    // field is editable, so an unlisted device path can be typed, and a current port that is
+    // not listed is shown as it is.
+    TComSetupFrm(const QStringList &ports, const TComPortSettings &current, QWidget *parent = nullptr);
+    ~TComSetupFrm() override;
+
+    // The current settings with the six choices applied.
+    TComPortSettings Result() const;
+
+private:
+    void showSettings();
+
+    std::unique_ptr<Ui::TComSetupFrm> m_ui;
+    TComPortSettings m_current;
+};
