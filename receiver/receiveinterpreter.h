@@ -15,6 +15,7 @@
 
 class Exception;
 class ReportSave;
+enum class ReportKind;
 class TextLines;
 struct ReceiveState;
 
@@ -31,6 +32,14 @@ public:
     void Interpret(const char *data, std::size_t count);
 
 private:
+    void InterpretByte(unsigned char byte);
+    void LineFeed();
+    void StoreByte(char byte);
+    void SaveReport(ReportKind kind);
+    // Runs one step that may fail; a failure of the program's family goes to the handler.
+    template <typename Action>
+    void Guarded(Action &&action);
+
     ReceiveState &m_state;
     TextLines &m_lines;
     ReportSave &m_reports;

@@ -28,6 +28,10 @@ public:
     static QString BaseName(ReportKind kind, const QDateTime &at);
 
 private:
+    // Creates the first free name from `baseName` and writes the view into it; returns the name.
+    QString WriteReport(const QString &baseName) const;
+    void AddConfirmation(const QString &confirmation);
+
     ReceiveState &m_state;
     TextLines &m_lines;
     ShellOpener &m_opener;

@@ -1,0 +1,43 @@
+#include "receiver/memorylines.h"
+
+#include "platform/exceptions.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+void MemoryLines::Add(std::string_view line)
+{
+    if (line.size() + 2 > m_capacity - std::min(m_capacity, m_bytes.size()))
+        throw EOutOfResources("RichEdit line insertion error");
+    m_bytes.append(line);
+    m_bytes.append("\r\n", 2);
+    ++m_lineCount;
+}
+
+void MemoryLines::Clear()
+{
+    m_bytes.clear();
+    m_lineCount = 0;
+}
+
+void MemoryLines::SaveToStream(QIODevice &out) const
+{
+    const auto size = static_cast<qint64>(m_bytes.size());
+    if (size > 0 && out.write(m_bytes.data(), size) != size)
+        throw EWriteError("Failed to Save Stream");
+}
+
+std::vector<std::string> MemoryLines::Lines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(m_lineCount);
+    std::size_t start = 0;
+    // Every line ends in the CR LF that Add wrote; the lines the interpreter adds hold no LF.
+    for (std::size_t i = 0; i < m_lineCount; ++i) {
+        const std::size_t lf = m_bytes.find('\n', start);
+        lines.push_back(m_bytes.substr(start, lf - 1 - start));
+        start = lf + 1;
+    }
+    return lines;
+}

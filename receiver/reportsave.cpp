@@ -1,0 +1,106 @@
+#include "receiver/reportsave.h"
+
+#include "platform/clock.h"
+#include "platform/datetimeformat.h"
+#include "platform/exceptions.h"
+#include "platform/shellopener.h"
+#include "receiver/receivestate.h"
+#include "receiver/textlines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString extension(ReportKind kind)
+{
+    return kind == ReportKind::Csv ? QStringLiteral(".csv") : QStringLiteral(".txt");
+}
+
+// The n-th candidate for a report's name: the base name, then Report<stamp>_2.csv, _3, ...
+QString candidateName(const QString &baseName, int n)
+{
+    if (n == 1)
+        return baseName;
+    const qsizetype dot = baseName.lastIndexOf(QLatin1Char('.'));
+    return baseName.left(dot) + QLatin1Char('_') + QString::number(n) + baseName.mid(dot);
+}
+
+bool isTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+ReportSave::ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener,
+                       const Clock &clock, QString directory)
+    : m_state(state), m_lines(lines), m_opener(opener), m_clock(clock),
+      m_directory(std::move(directory))
+{
+}
+
+QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
+{
+    return QStringLiteral("Report")
+           + FormatDateTime(kReportStampPattern, at, FormatSettings::Fallback()) + extension(kind);
+}
+
+QString ReportSave::Save(ReportKind kind)
+{
+    const QString baseName = BaseName(kind, m_clock.Now());
+    QString name;
+    try {
+        name = WriteReport(baseName);
+    } catch (...) {
+        m_state.ResetLineAndMarkers();
+        throw;
+    }
+    const QString confirmation = QStringLiteral("file: ") + name + QStringLiteral(" saved.");
+    if (kind == ReportKind::Csv) {
+        m_opener.Open(name, QString());
+        try {
+            AddConfirmation(confirmation);
+        } catch (...) {
+            m_state.ResetLineAndMarkers();
+            throw;
+        }
+        m_state.ResetLineAndMarkers();
+    } else {
+        m_opener.Open(QStringLiteral("write.exe"), name);
+        m_state.ResetLineAndMarkers();
+        AddConfirmation(confirmation);
+    }
+    return name;
+}
+
+QString ReportSave::WriteReport(const QString &baseName) const
+{
+    // Created exclusively: a name that exists, or that another program takes between the
+    // check and the create, moves on to the next suffix instead of replacing that file.
+    const QDir directory(m_directory);
+    for (int n = 1;; ++n) {
+        const QString name = candidateName(baseName, n);
+        QFile file(directory.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (isTaken(file.fileName()))
+                continue;
+            throw EFCreateError("Cannot create file " + name.toStdString());
+        }
+        m_lines.SaveToStream(file);
+        const bool flushed = file.flush();
+        file.close();
+        if (!flushed || file.error() != QFileDevice::NoError)
+            throw EWriteError("Failed to Save Stream");
+        return name;
+    }
+}
+
+void ReportSave::AddConfirmation(const QString &confirmation)
+{
+    m_lines.Add(std::string_view());
+    const QByteArray bytes = confirmation.toLocal8Bit();
+    m_lines.Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

@@ -1,0 +1,72 @@
+#include "receiverharness.h"
+
+#include "platform/exceptions.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+void PrintTo(const SavedReport &report, std::ostream *out)
+{
+    *out << (report.kind == ReportKind::Csv ? "csv " : "txt ") << report.name << " ["
+         << ::testing::PrintToString(report.content) << "]";
+}
+
+void PrintTo(const OpenRequest &request, std::ostream *out)
+{
+    *out << "Open(\"" << request.file.toStdString() << "\", \"" << request.parameters.toStdString()
+         << "\")";
+}
+
+QDateTime DefaultTime()
+{
+    return QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9));
+}
+
+std::string ReportName(ReportKind kind, int nth)
+{
+    std::string name = "Report05-03-2009_14-07-09";
+    if (nth > 1)
+        name += "_" + std::to_string(nth);
+    return name + (kind == ReportKind::Csv ? ".csv" : ".txt");
+}
+
+std::string SavedLine(ReportKind kind, int nth)
+{
+    return "file: " + ReportName(kind, nth) + " saved.";
+}
+
+std::string ReadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing " + path.toStdString() + ">";
+    return file.readAll().toStdString();
+}
+
+ReceiverHarness::ReceiverHarness(const QString &reportSubfolder)
+    : reportFolder(reportSubfolder.isEmpty() ? folder.path()
+                                             : QDir(folder.path()).filePath(reportSubfolder)),
+      reports(state, view, opener, clock, reportFolder),
+      interpreter(state, view, reports, [this](const Exception &failure) {
+          failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
+      })
+{
+}
+
+QString ReceiverHarness::ReportPath(const std::string &name) const
+{
+    return QDir(reportFolder).filePath(QString::fromStdString(name));
+}
+
+std::vector<SavedReport> ReceiverHarness::Reports() const
+{
+    std::vector<SavedReport> saved;
+    for (const OpenRequest &request : opener.requests) {
+        const bool csv = request.parameters.isEmpty();
+        const std::string name = (csv ? request.file : request.parameters).toStdString();
+        saved.push_back({csv ? ReportKind::Csv : ReportKind::Text, name, ReadFile(ReportPath(name))});
+    }
+    return saved;
+}

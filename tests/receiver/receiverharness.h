@@ -1,0 +1,73 @@
+#pragma once
+// The receive interpreter with everything it drives, held in memory or in a temporary folder:
+// an in-memory view, a recording opener, a fixed clock and a report folder of its own.
+
+#include "platform/clock.h"
+#include "platform/shellopener.h"
+#include "receiver/memorylines.h"
+#include "receiver/receiveinterpreter.h"
+#include "receiver/receivestate.h"
+#include "receiver/reportsave.h"
+
+#include <QTemporaryDir>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OpenRequest {
+    QString file;
+    QString parameters;
+    bool operator==(const OpenRequest &) const = default;
+};
+
+class RecordingOpener final : public ShellOpener {
+public:
+    void Open(const QString &file, const QString &parameters) override
+    {
+        requests.push_back({file, parameters});
+    }
+    std::vector<OpenRequest> requests;
+};
+
+// A report as the operator gets it: the kind and name the opener was asked for, and the file.
+struct SavedReport {
+    ReportKind kind;
+    std::string name;
+    std::string content;
+    bool operator==(const SavedReport &) const = default;
+};
+void PrintTo(const SavedReport &report, std::ostream *out);
+void PrintTo(const OpenRequest &request, std::ostream *out);
+
+// 5 March 2009 14:07:09, the clock of every harness unless a test sets another time.
+QDateTime DefaultTime();
+// The name of the `nth` report (1, 2, ...) of `kind` saved within the default second.
+std::string ReportName(ReportKind kind, int nth = 1);
+// The confirmation line of that report.
+std::string SavedLine(ReportKind kind, int nth = 1);
+
+class ReceiverHarness {
+public:
+    // Reports go into the harness's temporary folder, or into `reportSubfolder` of it (which
+    // need not exist).
+    explicit ReceiverHarness(const QString &reportSubfolder = QString());
+
+    void Feed(std::string_view bytes) { interpreter.Interpret(bytes.data(), bytes.size()); }
+    // Every report the opener was asked to open, in order, read back from its file.
+    std::vector<SavedReport> Reports() const;
+    QString ReportPath(const std::string &name) const;
+
+    QTemporaryDir folder;
+    QString reportFolder;
+    ReceiveState state;
+    MemoryLines view;
+    RecordingOpener opener;
+    FixedClock clock{DefaultTime()};
+    ReportSave reports;
+    std::vector<std::string> failures; // "ClassName: message"
+    ReceiveInterpreter interpreter;
+};
+
+std::string ReadFile(const QString &path);
