@@ -1,0 +1,66 @@
+// The in-memory view keeps the bytes a real view keeps and refuses what a real one refuses.
+
+#include "receiver/memorylines.h"
+
+#include "platform/exceptions.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A device that takes at most `room` bytes in all, as a full disk does.
+class FullDevice final : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        const qint64 taken = std::min(length, m_room);
+        m_room -= taken;
+        return taken == 0 ? -1 : taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
+TEST(MemoryLines, savesEveryLineWithCrLfAndKeepsBytes)
+{
+    MemoryLines view;
+    view.Add("A");
+    view.Add(std::string_view("\x80\0\r", 3));
+    view.Add("");
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    view.SaveToStream(out);
+    EXPECT_EQ(out.data(), QByteArray("A\r\n\x80\0\r\r\n\r\n", 10));
+    EXPECT_EQ(view.LineCount(), 3u);
+}
+
+TEST(MemoryLines, deviceThatTakesTooLittleFailsTheSave)
+{
+    MemoryLines view;
+    view.Add("ABCDEFGH");
+    FullDevice device(4);
+    try {
+        view.SaveToStream(device);
+        ADD_FAILURE() << "a short write was taken for success";
+    } catch (const EWriteError &e) {
+        EXPECT_EQ(e.Message(), "Failed to Save Stream");
+    }
+}
+
+TEST(MemoryLines, lineBeyondCapacityIsRefusedWhole)
+{
+    MemoryLines view(8);
+    view.Add("abc"); // 5 bytes with CR LF
+    EXPECT_THROW(view.Add("de"), EOutOfResources);
+    view.Add("d");
+    EXPECT_EQ(view.Bytes(), "abc\r\nd\r\n");
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// Report files: the stamped name, the bytes of the view, the open request, the confirmation
+// lines, names already taken, and the ways a save fails.
+
+#include "receiverharness.h"
+
+#include "platform/exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+void addLines(MemoryLines &view, std::initializer_list<const char *> lines)
+{
+    for (const char *line : lines)
+        view.Add(line);
+}
+
+void gatherPartialLineAndRuns(ReceiveState &state)
+{
+    state.lineLength = 5;
+    state.starCount = 3;
+}
+
+bool stateIsReset(const ReceiveState &s)
+{
+    return s.lineLength == 0 && s.tildeCount == 0 && s.starCount == 0 && s.caretCount == 0;
+}
+
+struct NameCase {
+    const char *legend;
+    ReportKind kind;
+    QDateTime at;
+    QString name;
+    OpenRequest open;
+};
+
+void PrintTo(const NameCase &c, std::ostream *out)
+{
+    *out << c.legend;
+}
+
+class SaveUnderStampedName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
+{
+    const NameCase &c = GetParam();
+    ReceiverHarness h;
+    h.clock.Set(c.at);
+    addLines(h.view, {"A", "B"});
+    gatherPartialLineAndRuns(h.state);
+
+    EXPECT_EQ(h.reports.Save(c.kind), c.name);
+    EXPECT_EQ(c.name.size(), 29);
+    EXPECT_EQ(ReadFile(h.ReportPath(c.name.toStdString())), "A\r\nB\r\n");
+    EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{c.open});
+    EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", "B", "", "file: " + c.name.toStdString()
+                                                                       + " saved."}));
+    EXPECT_TRUE(stateIsReset(h.state));
+    EXPECT_EQ(QDir(h.folder.path()).entryList(QDir::Files), QStringList{c.name});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveUnderStampedName, ::testing::Values(
+    NameCase{"CSV report opened as a document", ReportKind::Csv, DefaultTime(),
+             "Report05-03-2009_14-07-09.csv", {"Report05-03-2009_14-07-09.csv", ""}},
+    NameCase{"text report opened with write.exe", ReportKind::Text,
+             QDateTime(QDate(2009, 12, 1), QTime(9, 5, 3)), "Report01-12-2009_09-05-03.txt",
+             {"write.exe", "Report01-12-2009_09-05-03.txt"}},
+    NameCase{"hours after noon on the 24-hour clock", ReportKind::Csv,
+             QDateTime(QDate(2009, 12, 1), QTime(17, 30, 0)), "Report01-12-2009_17-30-00.csv",
+             {"Report01-12-2009_17-30-00.csv", ""}}));
+
+TEST(ReportSave, emptyViewGivesEmptyFileAndOnlyTheConfirmation)
+{
+    ReceiverHarness h;
+    const QString name = h.reports.Save(ReportKind::Csv);
+    EXPECT_EQ(QFileInfo(h.ReportPath(name.toStdString())).size(), 0);
+    EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"", SavedLine(ReportKind::Csv)}));
+}
+
+TEST(ReportSave, sameSecondSameKindTakesNextSuffixAndKeepsEveryFile)
+{
+    ReceiverHarness h;
+    addLines(h.view, {"A"});
+    h.reports.Save(ReportKind::Csv);
+    addLines(h.view, {"C"});
+    h.reports.Save(ReportKind::Csv);
+    h.reports.Save(ReportKind::Csv);
+
+    const std::string first = "A\r\n";
+    const std::string second = first + "\r\n" + SavedLine(ReportKind::Csv) + "\r\nC\r\n";
+    const std::string third = second + "\r\n" + SavedLine(ReportKind::Csv, 2) + "\r\n";
+    const std::vector<SavedReport> expected{{ReportKind::Csv, ReportName(ReportKind::Csv), first},
+                                            {ReportKind::Csv, ReportName(ReportKind::Csv, 2), second},
+                                            {ReportKind::Csv, ReportName(ReportKind::Csv, 3), third}};
+    EXPECT_EQ(h.Reports(), expected);
+    EXPECT_EQ(h.view.Lines().back(), SavedLine(ReportKind::Csv, 3));
+}
+
+TEST(ReportSave, csvAndTextInTheSameSecondAreTwoFiles)
+{
+    ReceiverHarness h;
+    EXPECT_EQ(h.reports.Save(ReportKind::Csv).toStdString(), ReportName(ReportKind::Csv));
+    EXPECT_EQ(h.reports.Save(ReportKind::Text).toStdString(), ReportName(ReportKind::Text));
+    EXPECT_EQ(QDir(h.folder.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(ReportSave, fileOfAnotherProgramIsNeverReplaced)
+{
+    ReceiverHarness h;
+    QFile foreign(h.ReportPath(ReportName(ReportKind::Text)));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("foreign");
+    foreign.close();
+
+    EXPECT_EQ(h.reports.Save(ReportKind::Text).toStdString(), ReportName(ReportKind::Text, 2));
+    EXPECT_EQ(ReadFile(foreign.fileName()), "foreign");
+    EXPECT_EQ(h.opener.requests.at(0).parameters.toStdString(), ReportName(ReportKind::Text, 2));
+}
+
+// A failed save opens nothing and confirms nothing, but the command is over.
+void expectFailedSave(const ReceiverHarness &h, const std::vector<std::string> &view)
+{
+    EXPECT_TRUE(h.opener.requests.empty());
+    EXPECT_EQ(h.view.Lines(), view);
+    EXPECT_TRUE(stateIsReset(h.state));
+}
+
+class CreateFails : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(CreateFails, inMissingFolderAndInFolderThatIsAFile)
+{
+    for (const QString sub : {"missing", "plain-file"}) {
+        ReceiverHarness h(sub);
+        if (sub == "plain-file") {
+            QFile plain(h.reportFolder);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        }
+        addLines(h.view, {"A"});
+        gatherPartialLineAndRuns(h.state);
+        try {
+            h.reports.Save(GetParam());
+            ADD_FAILURE() << "saved into " << sub.toStdString();
+        } catch (const EFCreateError &e) {
+            EXPECT_EQ(e.Message(), "Cannot create file " + ReportName(GetParam()));
+        }
+        expectFailedSave(h, {"A"});
+    }
+}
+
+// A file size limit makes the system refuse the write part way, as a full disk does.
+class FileSizeLimit : public ::testing::TestWithParam<ReportKind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &m_saved), 0);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = kLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    void TearDown() override
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    static constexpr rlim_t kLimit = 4096;
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_P(FileSizeLimit, shortWriteFailsTheSave)
+{
+    ReceiverHarness h;
+    const std::string line(98, 'x');
+    for (int i = 0; i < 100; ++i)
+        h.view.Add(line);
+    const std::vector<std::string> before = h.view.Lines();
+    gatherPartialLineAndRuns(h.state);
+    try {
+        h.reports.Save(GetParam());
+        ADD_FAILURE() << "a short write was taken for success";
+    } catch (const EWriteError &e) {
+        EXPECT_EQ(e.Message(), "Failed to Save Stream");
+    }
+    expectFailedSave(h, before);
+    EXPECT_EQ(QFileInfo(h.ReportPath(ReportName(GetParam()))).size(), qint64(kLimit));
+}
+
+class ConfirmationRefused : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(ConfirmationRefused, propagatesAfterTheFileIsSavedAndOpened)
+{
+    ReceiverHarness h;
+    addLines(h.view, {"A"});
+    h.view.SetCapacity(h.view.Bytes().size() + 2); // room for the empty line only
+    gatherPartialLineAndRuns(h.state);
+    EXPECT_THROW(h.reports.Save(GetParam()), EOutOfResources);
+    EXPECT_EQ(h.Reports().at(0).content, "A\r\n");
+    EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", ""}));
+    EXPECT_TRUE(stateIsReset(h.state));
+}
+
+const auto kBothKinds = ::testing::Values(ReportKind::Csv, ReportKind::Text);
+std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
+{
+    return info.param == ReportKind::Csv ? "csv" : "txt";
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, CreateFails, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, FileSizeLimit, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmationRefused, kBothKinds, kindName);
+
+} // namespace
