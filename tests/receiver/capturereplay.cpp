@@ -1,0 +1,95 @@
+#include "capturereplay.h"
+
+#include "platform/clock.h"
+#include "platform/exceptions.h"
+#include "platform/shellopener.h"
+#include "receiver/memorylines.h"
+#include "receiver/receiveinterpreter.h"
+#include "receiver/receivestate.h"
+#include "receiver/reportsave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// Batches as large as the serial input queue that the program asks the system for.
+constexpr std::size_t kBatch = 1024;
+
+class CountingLines final : public TextLines {
+public:
+    void Add(std::string_view line) override
+    {
+        view.Add(line);
+        ++adds;
+    }
+    void Clear() override
+    {
+        view.Clear();
+        ++clears;
+    }
+    void SaveToStream(QIODevice &out) const override { view.SaveToStream(out); }
+
+    MemoryLines view;
+    qint64 adds = 0;
+    qint64 clears = 0;
+};
+
+// Summarises each report as it is opened, then removes the file: the replay never keeps more
+// than one report on disk, and every report gets the name without a suffix.
+class SummarisingOpener final : public ShellOpener {
+public:
+    SummarisingOpener(QString folder, std::vector<ReplayReport> &reports)
+        : m_folder(std::move(folder)), m_reports(reports)
+    {
+    }
+    void Open(const QString &file, const QString &parameters) override
+    {
+        const bool csv = parameters.isEmpty();
+        QFile report(QDir(m_folder).filePath(csv ? file : parameters));
+        report.open(QIODevice::ReadOnly);
+        m_reports.push_back(SummariseReport(csv ? "csv" : "txt", report.readAll()));
+        report.remove();
+    }
+
+private:
+    QString m_folder;
+    std::vector<ReplayReport> &m_reports;
+};
+
+} // namespace
+
+CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture)
+{
+    CaptureReplay replay;
+    ReplaySummary &s = replay.summary;
+    const QByteArray input = ReplayInput(capture);
+    QTemporaryDir folder;
+    ReceiveState state;
+    CountingLines lines;
+    SummarisingOpener opener(folder.path(), s.reports);
+    const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
+    ReportSave reports(state, lines, opener, clock, folder.path());
+    ReceiveInterpreter interpreter(state, lines, reports, [&replay](const Exception &failure) {
+        replay.failures << QString::fromStdString(failure.ClassName() + (": " + failure.Message()));
+    });
+    for (qsizetype at = 0; at < input.size(); at += qsizetype(kBatch))
+        interpreter.Interpret(input.constData() + at,
+                              std::min(kBatch, std::size_t(input.size() - at)));
+
+    s.capture = name;
+    s.inputBytes = input.size();
+    for (const ReplayReport &report : s.reports)
+        ++(report.kind == QLatin1String("csv") ? s.csvReports : s.txtReports);
+    s.linesAppended = lines.adds - 2 * qint64(s.reports.size());
+    s.clears = lines.clears;
+    s.viewLines = qint64(lines.view.LineCount());
+    const std::string &view = lines.view.Bytes();
+    s.viewSha256 = Sha256Hex(NormaliseReportNames(QByteArray(view.data(), qsizetype(view.size()))));
+    if (!s.reports.empty())
+        s.finalReportSha256 = s.reports.back().sha256;
+    return replay;
+}
