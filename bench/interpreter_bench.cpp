@@ -1,0 +1,103 @@
+// The receive interpreter alone, over an in-memory view, in 4 KB batches: NMEA-like text with
+// no marker bytes, and text dense with marker runs that never complete a command. The counter
+// allocs_per_batch shows that the per-byte path allocates nothing.
+
+#include "platform/clock.h"
+#include "platform/shellopener.h"
+#include "receiver/memorylines.h"
+#include "receiver/receiveinterpreter.h"
+#include "receiver/receivestate.h"
+#include "receiver/reportsave.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+class NoOpener final : public ShellOpener {
+public:
+    void Open(const QString &, const QString &) override {}
+};
+
+constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kStreamBytes = 1 << 20;
+constexpr std::size_t kViewBytes = 8 << 20;
+
+std::string repeatTo(std::size_t size, const std::string &unit)
+{
+    std::string stream;
+    stream.reserve(size + unit.size());
+    while (stream.size() < size)
+        stream += unit;
+    stream.resize(size);
+    return stream;
+}
+
+void interpretStream(benchmark::State &state, const std::string &stream)
+{
+    ReceiveState receive;
+    MemoryLines view;
+    view.Reserve(kViewBytes + kBatch * 2);
+    NoOpener opener;
+    const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
+    ReportSave reports(receive, view, opener, clock, QStringLiteral("/nonexistent"));
+    ReceiveInterpreter interpreter(receive, view, reports, [](const Exception &) { std::abort(); });
+
+    std::size_t at = 0;
+    const long allocationsBefore = g_allocations.load();
+    for (auto _ : state) {
+        interpreter.Interpret(stream.data() + at, kBatch);
+        at = (at + kBatch) % (stream.size() - kBatch);
+        if (view.Bytes().size() > kViewBytes)
+            view.Clear(); // keeps its storage
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBatch));
+    state.counters["allocs_per_batch"] = benchmark::Counter(
+        double(g_allocations.load() - allocationsBefore) / double(state.iterations()));
+}
+
+void BM_InterpretNmeaText(benchmark::State &state)
+{
+    // A GGA sentence with its checksum delimiter taken out: no marker byte at all.
+    static const std::string stream = repeatTo(
+        kStreamBytes, "$GPGGA,020935.000,4404.1351,N,12118.8556,W,1,08,0.9,1123.9,M,-19.6,M,,0000,5E\r\n");
+    interpretStream(state, stream);
+}
+BENCHMARK(BM_InterpretNmeaText);
+
+void BM_InterpretDenseMarkers(benchmark::State &state)
+{
+    // Runs of every kind, each broken before it completes; the LF always finds a tilde run of 1.
+    static const std::string stream = repeatTo(kStreamBytes, "~~*^^~ab~~*^^~cd~~*^^~\r\n");
+    interpretStream(state, stream);
+}
+BENCHMARK(BM_InterpretDenseMarkers);
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK_MAIN();
