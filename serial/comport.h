@@ -12,24 +12,37 @@
 // - Handlers are plain callbacks, called from the component's own event boundary. A failure
 //   of the program's exception family that escapes one is handed to the application's
 //   exception hook there (HandleException), so it is logged and reception goes on.
+// - The QSerialPort exists only while the port is open. Close() may run inside one of its
+//   signals (a handler that closes the port); the object is then deleted once that emission
+//   has unwound.
 //
 // Functions
-//   Open()                opens the configured port exclusively and applies its settings;
-//                         "Unable to open com port" when the open fails, "SetCommState
-//                         function failed" when a line setting is refused (the port is then
-//                         closed again). A device without modem lines (a pseudo-terminal) is
-//                         not a refused setting. Does nothing when already open.
+//   Open()                opens the configured port exclusively (Qt's lock file and TIOCEXCL)
+//                         and applies its settings: line settings, then DTR and RTS, then one
+//                         read of the modem lines. "Unable to open com port" when the open
+//                         fails; "SetCommState function failed" when a setting is refused, the
+//                         port is then closed again. A device without modem lines (a
+//                         pseudo-terminal) is not a refused setting. "GetCommModemStatus
+//                         function failed" when the modem lines cannot be read: the port stays
+//                         open. Does nothing when already open.
 //   Close()               discards what is queued and closes the port. Never fails; does
 //                         nothing when already closed.
 //   ClearBuffer(in, out)  discards the input and/or output queues (kernel and Qt's buffer);
-//                         "PurgeComm function failed" when the driver refuses.
-//   ReadStr(str, count)   reads up to `count` waiting bytes into `str`, returns how many.
+//                         "PurgeComm function failed" when the driver refuses. Does nothing
+//                         while the port is closed.
+//   ReadStr(str, count)   reads up to `count` waiting bytes into `str` (sized to what was read,
+//                         and zero-terminated like every QByteArray), returns how many. It does
+//                         not wait. "ReadFile function failed" when the read fails or the port
+//                         is closed.
 //   Connected()           true exactly while the port is open.
-//   ShowSetupDialog()     the settings dialog, modal; OK replaces the settings.
-//                         "Registry error" when the system's port list cannot be read.
-//   OnRxChar              called with the number of waiting bytes when it is above 0.
+//   ShowSetupDialog()     the settings dialog, modal, centred on the screen; OK replaces the
+//                         settings. "Registry error" when the system's port list cannot be
+//                         read; no dialog is shown then.
+//   OnRxChar              called with the number of bytes waiting in Qt's buffer when new data
+//                         has arrived and that number is above 0.
 //   OnConnectionLost      called once when the open port's device goes away (unplugged,
-//                         pseudo-terminal closed); the port is already closed by then.
+//                         pseudo-terminal closed), with EIO; the port is already closed by
+//                         then, and may be opened again inside.
 
 #include "serial/comsettings.h"
 
@@ -75,4 +88,6 @@ private:
     TComPortSettings m_settings;
     std::shared_ptr<const PortList> m_portList;
     std::unique_ptr<QSerialPort> m_port; // present only while open
+    bool m_applying = false;             // Open() is applying the settings
+    int m_dispatchDepth = 0;             // signals of m_port being delivered
 };

@@ -1,0 +1,243 @@
+#include "serial/comport.h"
+
+#include "platform/exceptionhook.h"
+#include "platform/exceptions.h"
+#include "serial/comsetupfrm.h"
+#include "serial/linesettings.h"
+#include "serial/portlist.h"
+#include "serial/systemerror.h"
+
+#include <QScopeGuard>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The error number of the QSerialPort call that just failed. Qt sets no system error for
+// the failures it detects itself (a lock file held, an unsupported setting), so those map
+// onto the nearest system error.
+int failureCode(const QSerialPort &port)
+{
+    const int code = SystemError::Last();
+    if (code != 0)
+        return code;
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError: return SystemError::kNotFound;
+    case QSerialPort::PermissionError: return SystemError::kAccessDenied;
+    case QSerialPort::OpenError: return SystemError::kBusy;
+    case QSerialPort::UnsupportedOperationError: return SystemError::kInvalid;
+    default: return SystemError::kIo;
+    }
+}
+
+// Runs one setting call; 0 when it was taken, else the error number of its refusal.
+template <typename Call>
+int refusal(const QSerialPort &port, Call &&call)
+{
+    SystemError::Clear();
+    return call() ? 0 : failureCode(port);
+}
+
+// A handler's failure must not travel into Qt's signal dispatch (an exception that escapes a
+// QSerialPort slot leaves the port silent for good): it goes to the application's hook, and
+// when there is none, or the hook fails, to the log.
+template <typename Call>
+void dispatchGuarded(Call &&call)
+{
+    try {
+        call();
+    } catch (const Exception &e) {
+        try {
+            HandleException(e);
+        } catch (const Exception &unhandled) {
+            qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
+        }
+    }
+}
+
+// Counts the signals of the port being delivered, so that Close() inside one of them defers
+// the QSerialPort's deletion until the emission has unwound.
+class DispatchScope {
+public:
+    explicit DispatchScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~DispatchScope() { --m_depth; }
+    DispatchScope(const DispatchScope &) = delete;
+    DispatchScope &operator=(const DispatchScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+TComPort::TComPort(QObject *parent)
+    : QObject(parent), m_portList(std::make_shared<SystemPortList>())
+{
+}
+
+TComPort::~TComPort()
+{
+    Close();
+}
+
+void TComPort::SetPortList(std::shared_ptr<const PortList> ports)
+{
+    m_portList = ports ? std::move(ports) : std::make_shared<SystemPortList>();
+}
+
+bool TComPort::Connected() const
+{
+    return m_port && m_port->isOpen();
+}
+
+void TComPort::Open()
+{
+    if (Connected())
+        return;
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(m_settings.Port);
+    // No driver queue sizes to request here; Qt's own read buffer stays unbounded, so nothing
+    // is dropped while the UI thread is busy elsewhere.
+    port->setReadBufferSize(0);
+    SystemError::Clear();
+    if (!port->open(QIODevice::ReadWrite))
+        throw EComPort("Unable to open com port", failureCode(*port));
+    connect(port.get(), &QSerialPort::readyRead, this, &TComPort::handleReadyRead);
+    connect(port.get(), &QSerialPort::errorOccurred, this, &TComPort::handleError);
+    m_port = std::move(port);
+    applySettings();
+}
+
+void TComPort::applySettings()
+{
+    // Qt reports a refused setting through errorOccurred as well; while the settings are
+    // being applied that is not a lost device.
+    m_applying = true;
+    const auto applied = qScopeGuard([this] { m_applying = false; });
+    QSerialPort &port = *m_port;
+    const LineSettings line = ToLineSettings(m_settings);
+
+    int code = refusal(port, [&] { return port.setBaudRate(line.baudRate); });
+    if (!code)
+        code = refusal(port, [&] { return port.setDataBits(line.dataBits); });
+    if (!code)
+        code = refusal(port, [&] { return port.setParity(line.parity); });
+#ifndef _WIN32
+    // termios has no 1.5 stop bits, and Qt would quietly set 1.
+    if (!code && line.stopBits == QSerialPort::OneAndHalfStop)
+        code = SystemError::kInvalid;
+#endif
+    if (!code)
+        code = refusal(port, [&] { return port.setStopBits(line.stopBits); });
+    if (!code)
+        code = refusal(port, [&] { return port.setFlowControl(line.flowControl); });
+    if (code)
+        failOpen("SetCommState function failed", code);
+
+    // A device without modem lines (a pseudo-terminal) refuses DTR and RTS: nothing to set.
+    code = refusal(port, [&] { return port.setDataTerminalReady(line.dtr); });
+    if (!code && line.rts)
+        code = refusal(port, [&] { return port.setRequestToSend(*line.rts); });
+    if (code && code != SystemError::kNoModemLines)
+        failOpen("SetCommState function failed", code);
+
+    // The last step reads the modem lines once; its failure leaves the port open.
+    port.clearError();
+    SystemError::Clear();
+    port.pinoutSignals();
+    if (port.error() != QSerialPort::NoError) {
+        code = failureCode(port);
+        if (code != SystemError::kNoModemLines)
+            throw EComPort("GetCommModemStatus function failed", code);
+    }
+}
+
+void TComPort::failOpen(const char *message, int errorCode)
+{
+    Close();
+    throw EComPort(message, errorCode);
+}
+
+void TComPort::Close()
+{
+    if (!m_port)
+        return;
+    std::unique_ptr<QSerialPort> port = std::move(m_port);
+    // Disconnected first: close() of a vanished device reports errors of its own.
+    port->disconnect(this);
+    if (port->isOpen()) {
+        port->clear(QSerialPort::AllDirections); // a refusal changes nothing: closing discards the queues
+        port->close();
+    }
+    if (m_dispatchDepth > 0)
+        port.release()->deleteLater(); // possibly the very object whose signal is running
+}
+
+void TComPort::ClearBuffer(bool input, bool output)
+{
+    if (!Connected() || (!input && !output))
+        return;
+    QSerialPort::Directions directions;
+    if (input)
+        directions |= QSerialPort::Input;
+    if (output)
+        directions |= QSerialPort::Output;
+    if (const int code = refusal(*m_port, [&] { return m_port->clear(directions); }))
+        throw EComPort("PurgeComm function failed", code);
+}
+
+int TComPort::ReadStr(QByteArray &str, int count)
+{
+    str.clear();
+    if (!Connected())
+        throw EComPort("ReadFile function failed", SystemError::kBadHandle);
+    str.resize(std::max(count, 0));
+    SystemError::Clear();
+    // Reads from Qt's buffer only, so it returns at once with what is waiting.
+    const qint64 read = m_port->read(str.data(), str.size());
+    if (read < 0) {
+        const int code = failureCode(*m_port);
+        str.clear();
+        throw EComPort("ReadFile function failed", code);
+    }
+    str.resize(read);
+    return static_cast<int>(read);
+}
+
+void TComPort::ShowSetupDialog()
+{
+    const QStringList ports = m_portList->Ports();
+    TComSetupFrm dialog(ports, m_settings);
+    if (dialog.exec() == QDialog::Accepted)
+        m_settings = dialog.Result();
+}
+
+void TComPort::handleReadyRead()
+{
+    if (!Connected() || !OnRxChar)
+        return;
+    const qint64 waiting = m_port->bytesAvailable();
+    if (waiting <= 0)
+        return;
+    DispatchScope scope(m_dispatchDepth);
+    dispatchGuarded([&] { OnRxChar(this, static_cast<int>(std::min<qint64>(waiting, INT_MAX))); });
+}
+
+void TComPort::handleError(QSerialPort::SerialPortError error)
+{
+    // A vanished device makes Qt repeat ReadError or ResourceError in a busy loop until the
+    // port is closed; closing a closed port reports NotOpenError. So: close once, here, and
+    // let everything else (NoError from open, refused settings, NotOpenError) pass.
+    if (m_applying || !Connected())
+        return;
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    DispatchScope scope(m_dispatchDepth);
+    Close();
+    // A hung-up terminal answers reads with end-of-file, which sets no error number: what
+    // errno holds by then is left over from elsewhere. So the loss is always reported as EIO.
+    if (OnConnectionLost)
+        dispatchGuarded([&] { OnConnectionLost(this, SystemError::kIo); });
+}
