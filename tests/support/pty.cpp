@@ -1,0 +1,96 @@
+#include "pty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void makeSlaveRaw(const char *path)
+{
+    const int slave = ::open(path, O_RDWR | O_NOCTTY);
+    if (slave < 0)
+        fail("open pty slave");
+    termios tio{};
+    const bool ok = ::tcgetattr(slave, &tio) == 0
+        && (::cfmakeraw(&tio), ::tcsetattr(slave, TCSANOW, &tio) == 0);
+    const int savedErrno = errno;
+    ::close(slave);
+    errno = savedErrno;
+    if (!ok)
+        fail("raw mode on pty slave");
+}
+
+} // namespace
+
+Pty::Pty()
+{
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0)
+        fail("posix_openpt");
+    char name[128];
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || ::ptsname_r(m_master, name, sizeof name) != 0) {
+        const int savedErrno = errno;
+        ::close(m_master);
+        errno = savedErrno;
+        fail("pty slave");
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    try {
+        makeSlaveRaw(name);
+    } catch (...) {
+        ::close(m_master);
+        throw;
+    }
+}
+
+Pty::~Pty()
+{
+    CloseMaster();
+}
+
+bool Pty::Write(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (m_master >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EAGAIN) {
+            // Nobody reading on the slave side for this long: give up rather than hang.
+            pollfd writable{m_master, POLLOUT, 0};
+            if (::poll(&writable, 1, 5000) == 0)
+                return false;
+        } else if (!(n < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return m_master >= 0;
+}
+
+QByteArray Pty::ReadAvailable()
+{
+    QByteArray received;
+    char chunk[4096];
+    ssize_t n;
+    while (m_master >= 0 && (n = ::read(m_master, chunk, sizeof chunk)) > 0)
+        received.append(chunk, n);
+    return received;
+}
+
+void Pty::CloseMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
