@@ -1,0 +1,17 @@
+#pragma once
+// The command line: kx4-receiver [--connect] [PORT], with --help and --version.
+// With no arguments the program starts as it always did: port closed, start settings.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CommandLine {
+    std::optional<QString> port; // replaces the start port
+    bool connect = false;        // choose Connect once the window is up
+};
+
+// Parses the arguments; prints help or version and exits for --help and --version, prints
+// the error and exits with code 2 for arguments it does not know.
+CommandLine ParseCommandLine(const QStringList &arguments);

@@ -1,0 +1,45 @@
+#pragma once
+// The text view's line list over a QScintilla editor. The editor holds the received bytes as
+// they are (8-bit, no styles, no undo), so its document bytes are a report file's content:
+// every line followed by CR LF.
+//
+// The view follows the newest line while it is scrolled to the bottom and leaves an operator
+// who scrolled up where they are. Its capacity is kTextViewCapacity bytes: a line that does not
+// fit is refused once with EOutOfResources; later refusals are silent until a line fits again,
+// so a full view is reported once, not once per line. Log entries (AddAlways) are never refused.
+
+#include "receiver/textlines.h"
+
+#include <QtGlobal>
+
+#include <string>
+
+class QsciScintilla;
+
+inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
+
+class RichEditLines final : public TextLines {
+public:
+    explicit RichEditLines(QsciScintilla &editor, qint64 capacity = kTextViewCapacity);
+
+    // Sets the editor up as the text view: 8-bit style-less document, no undo, no margins,
+    // no wrapping, vertical scroll bar only, fixed-pitch font, Enter inserts nothing.
+    static void ConfigureEditor(QsciScintilla &editor);
+
+    void Add(std::string_view line) override;
+    void AddAlways(std::string_view line);
+    void Clear() override;
+    void SaveToStream(QIODevice &out) const override;
+
+    qint64 Length() const;
+    bool ScrolledToBottom() const;
+
+private:
+    void append(std::string_view line);
+    bool endsInOpenLine() const;
+
+    QsciScintilla &m_editor;
+    qint64 m_capacity;
+    bool m_refusing = false;
+    std::string m_scratch; // reused for line + CR LF, so appending allocates nothing
+};

@@ -1,0 +1,84 @@
+#include "application.h"
+
+#include "platform/exceptionhook.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// Keeps class name and message of a failure that outlives the handler that raised it.
+class StoredException final : public Exception {
+public:
+    explicit StoredException(const Exception &e) : Exception(e.Message()), m_className(e.ClassName()) {}
+    const char *ClassName() const noexcept override { return m_className.c_str(); }
+
+private:
+    std::string m_className;
+};
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+TApplication::~TApplication() = default;
+
+TApplication *TApplication::Instance()
+{
+    return qobject_cast<TApplication *>(QCoreApplication::instance());
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    setApplicationName(title);
+    setApplicationDisplayName(title);
+}
+
+QString TApplication::Title() const
+{
+    return applicationDisplayName();
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception &e) {
+        HandleFailure(e);
+        return true;
+    }
+}
+
+void TApplication::HandleFailure(const Exception &e)
+{
+    try {
+        HandleException(e);
+    } catch (const Exception &fatal) {
+        TApplication *app = Instance();
+        if (!app) {
+            qWarning("%s: %s", fatal.ClassName(), fatal.Message().c_str());
+            return;
+        }
+        if (!app->m_fatal)
+            app->m_fatal = std::make_unique<StoredException>(fatal);
+        app->exit(0);
+    }
+}
+
+std::unique_ptr<Exception> TApplication::TakeFatalFailure()
+{
+    return std::move(m_fatal);
+}
+
+QString TApplication::ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const Exception &e)
+{
+    QMessageBox box(QMessageBox::Critical, Title(),
+                    ErrorBoxText(QString::fromLocal8Bit(e.Message())), QMessageBox::Ok);
+    box.exec();
+}

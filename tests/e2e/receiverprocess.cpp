@@ -1,0 +1,59 @@
+#include "receiverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(m_folder.path());
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments);
+    m_process.waitForStarted(10000);
+}
+
+ReceiverProcess::~ReceiverProcess()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ReceiverProcess::Running() const
+{
+    return m_process.state() == QProcess::Running;
+}
+
+bool ReceiverProcess::WaitUntilOpen(const QString &device, int timeoutMs)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process.processId());
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && Running()) {
+        for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == target)
+                return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QStringList ReceiverProcess::ReportNames() const
+{
+    return QDir(m_folder.path()).entryList({QStringLiteral("Report*")}, QDir::Files, QDir::Name);
+}
+
+QByteArray ReceiverProcess::ReportContent(const QString &name) const
+{
+    QFile file(QDir(m_folder.path()).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -1,0 +1,251 @@
+// Opening, closing and configuring the port from the menu, the status line per tick, and the
+// road of received bytes into the view and into report files, over real pseudo-terminals.
+
+#include "formfixture.h"
+
+#include "tests/support/pty.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QStringList kOpenFailure{"05 Mar 09 @ 07:08:09", "EComPort",
+                               "Unable to open com port (win error code: 2)"};
+
+QStringList reportFiles(const FormFixture &f)
+{
+    return QDir(f.dir.path()).entryList(QDir::Files, QDir::Name);
+}
+
+// A form connected to a fresh pseudo-terminal.
+struct Connected {
+    Pty pty;
+    FormFixture f;
+    Connected()
+    {
+        f.usePort(pty.SlavePath());
+        f.form->ConnectAction().trigger();
+    }
+};
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void connectAndDisconnectTakeEffectAtOnce()
+    {
+        Connected c;
+        QVERIFY(c.f.form->Port().Connected());
+        QCOMPARE(c.f.caption(), kCaptionDisconnect);
+        QCOMPARE(c.f.status(), kStatusConnected);
+
+        QVERIFY(c.pty.Write("abc\r\npar"));
+        QTRY_COMPARE(c.f.viewLines(), QStringList{"abc"});
+        QTRY_COMPARE(Unit1State().lineLength, 3);
+
+        c.f.form->ConnectAction().trigger();
+        QVERIFY(!c.f.form->Port().Connected());
+        QCOMPARE(c.f.caption(), kCaptionConnect);
+        QCOMPARE(c.f.status(), kStatusNotConnected);
+        QCOMPARE(Unit1State().receiving, 0);
+
+        c.f.form->ConnectAction().trigger(); // the partial line was dropped
+        QVERIFY(c.pty.Write("tial\r\n"));
+        QTRY_COMPARE(c.f.viewLines(), (QStringList{"abc", "tial"}));
+    }
+
+    void statusLineFollowsPortAndDataPerTick()
+    {
+        Connected c;
+        TForm1 &form = *c.f.form;
+        form.Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusConnected);
+        QVERIFY(c.pty.Write("x\r\n"));
+        QTRY_COMPARE(c.f.viewLines(), QStringList{"x"});
+        form.Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusReceiving);
+        form.Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusConnected);
+        form.ConnectAction().trigger();
+        form.Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusNotConnected);
+    }
+
+    void markerRunCutByReconnectOrSetupDoesNotComplete()
+    {
+        Connected c;
+        QVERIFY(c.pty.Write("**\r\n"));
+        QTRY_COMPARE(Unit1State().starCount, 2);
+        c.f.form->ConnectAction().trigger();
+        c.f.form->ConnectAction().trigger();
+        QCOMPARE(Unit1State().starCount, 0);
+        QVERIFY(c.pty.Write("*\r\n~~"));
+        QTRY_COMPARE(Unit1State().tildeCount, 2);
+
+        whenModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+        c.f.form->SetupAction().trigger();
+        QCOMPARE(Unit1State().tildeCount, 0);
+        QCOMPARE(reportFiles(c.f), QStringList{});
+        QCOMPARE(c.f.viewLines(), (QStringList{"", ""}));
+    }
+
+    void failedConnectIsLoggedAndCanBeRetried()
+    {
+        FormFixture f;
+        f.usePort(QStringLiteral("/dev/kx4-no-such-port"));
+        Unit1State().starCount = 2;
+        f.form->ConnectAction().trigger();
+        QCOMPARE(f.viewLines(), kOpenFailure);
+        QCOMPARE(f.caption(), kCaptionConnect);
+        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(Unit1State().starCount, 0);
+        f.form->ConnectAction().trigger();
+        QCOMPARE(f.viewLines(), kOpenFailure + kOpenFailure);
+    }
+
+    void portHeldByAnotherOpenerCannotBeOpened()
+    {
+        Pty pty;
+        TComPort other;
+        TComPortSettings settings;
+        settings.Port = pty.SlavePath();
+        other.SetSettings(settings);
+        other.Open();
+        FormFixture f;
+        f.usePort(pty.SlavePath());
+        f.form->ConnectAction().trigger();
+        QVERIFY(!f.form->Port().Connected());
+        QCOMPARE(f.viewLines().size(), 3);
+        QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
+        QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Unable to open com port (win error code: ")));
+    }
+
+    void setupWhileReceivingClosesPortAndLeavesStatusToTheTimer()
+    {
+        Connected c;
+        QVERIFY(c.pty.Write("x\r\n"));
+        QTRY_COMPARE(c.f.viewLines(), QStringList{"x"});
+        c.f.form->Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusReceiving);
+        c.f.form->StatusTimer().setInterval(50);
+
+        const TComPortSettings before = c.f.form->Port().Settings();
+        QStringList seenInDialog;
+        whenModal([&](QWidget *dialog) {
+            seenInDialog << c.f.caption() << c.f.status();
+            QTRY_COMPARE(c.f.status(), kStatusNotConnected); // ticks go on under the dialog
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        c.f.form->SetupAction().trigger();
+        QCOMPARE(seenInDialog, (QStringList{kCaptionConnect, kStatusReceiving}));
+        QVERIFY(!c.f.form->Port().Connected());
+        QCOMPARE(c.f.form->Port().Settings(), before);
+    }
+
+    void setupOkAppliesTheNewBaudRateAtTheNextConnect()
+    {
+        Pty pty;
+        FormFixture f;
+        f.usePort(pty.SlavePath());
+        whenModal([](QWidget *dialog) {
+            auto *baud = dialog->findChild<QComboBox *>(QStringLiteral("baudCombo"));
+            baud->setCurrentText(QStringLiteral("19200"));
+            dialog->findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        });
+        f.form->SetupAction().trigger();
+        QCOMPARE(f.form->Port().Settings().BaudRate, TBaudRate::br19200);
+        QCOMPARE(f.form->Port().Settings().Port, pty.SlavePath());
+        f.form->ConnectAction().trigger();
+        QVERIFY(f.form->Port().Connected());
+        QVERIFY(pty.Write("fast\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"fast"});
+    }
+
+    void setupWithoutPortListIsLoggedAndShowsNoDialog()
+    {
+        FormFixture f;
+        f.ports->fail = true;
+        bool dialogShown = false;
+        whenModal([&](QWidget *dialog) { dialogShown = true; static_cast<QDialog *>(dialog)->reject(); });
+        f.form->SetupAction().trigger();
+        QTest::qWait(100);
+        QVERIFY(!dialogShown);
+        QCOMPARE(f.viewLines(), (QStringList{"05 Mar 09 @ 07:08:09", "EComPort",
+                                             "Registry error (win error code: 5)"}));
+    }
+
+    void exitAndCloseBoxClosePortAndWindow_data()
+    {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::newRow("Exit") << true;
+        QTest::newRow("close box") << false;
+    }
+
+    void exitAndCloseBoxClosePortAndWindow()
+    {
+        QFETCH(bool, viaMenu);
+        Connected c;
+        c.f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.f.form.get()));
+        if (viaMenu)
+            c.f.form->ExitAction().trigger();
+        else
+            c.f.form->close();
+        QVERIFY(!c.f.form->Port().Connected());
+        QVERIFY(!c.f.form->isVisible());
+        QCOMPARE(c.f.viewLines(), QStringList{});
+    }
+
+    void lostDeviceIsLoggedOnceAndPortCanBeOpenedAgain()
+    {
+        auto pty = std::make_unique<Pty>();
+        FormFixture f;
+        f.usePort(pty->SlavePath());
+        f.form->ConnectAction().trigger();
+        QVERIFY(pty->Write("**"));
+        QTRY_COMPARE(Unit1State().starCount, 2);
+        pty->CloseMaster();
+        QTRY_COMPARE(f.viewLines().size(), 3);
+        QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
+        QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Connection to the port was lost (win error code: ")));
+        QCOMPARE(f.caption(), kCaptionConnect);
+        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(Unit1State().starCount, 0);
+        QTest::qWait(300);
+        QCOMPARE(f.viewLines().size(), 3); // no repeated entries
+
+        pty = std::make_unique<Pty>();
+        f.usePort(pty->SlavePath());
+        f.form->ConnectAction().trigger();
+        QVERIFY(f.form->Port().Connected());
+        QVERIFY(pty->Write("back\r\n"));
+        QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));
+    }
+
+    void receivedCommandsClearAndSaveReports()
+    {
+        Connected c;
+        QVERIFY(c.pty.Write("junk\r\n~~~\r\nA\r\nB\r\n***\r\n"));
+        const QString csv = QStringLiteral("Report05-03-2009_07-08-09.csv");
+        QTRY_COMPARE(reportFiles(c.f), QStringList{csv});
+        QFile report(QDir(c.f.dir.path()).filePath(csv));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
+        QCOMPARE(c.f.opener.calls.value(0), qMakePair(csv, QString()));
+        QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
+
+        QVERIFY(c.pty.Write("ab^^^"));
+        const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
+        QTRY_COMPARE(c.f.opener.calls.size(), 2);
+        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), txt));
+        QVERIFY(reportFiles(c.f).contains(txt));
+    }
+};
+
+KX4_FORM_TEST_MAIN(ConnectionTest)
+#include "connection_test.moc"

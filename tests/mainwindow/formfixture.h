@@ -1,0 +1,112 @@
+#pragma once
+// A main window with recording fakes around it: the opener, a fixed clock, a temporary report
+// folder and a port list the test fills. Every form starts from a zeroed receive state.
+
+#include "mainwindow/Unit1.h"
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/exceptions.h"
+#include "platform/shellopener.h"
+#include "serial/portlist.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+struct RecordingOpener final : ShellOpener {
+    QList<QPair<QString, QString>> calls;
+    void Open(const QString &file, const QString &parameters) override { calls << qMakePair(file, parameters); }
+};
+
+struct FakePortList final : PortList {
+    QStringList ports;
+    bool fail = false;
+    QStringList Ports() const override
+    {
+        if (fail)
+            throw EComPort("Registry error", 5);
+        return ports;
+    }
+};
+
+inline QDateTime fixtureTime()
+{
+    return QDateTime(QDate(2009, 3, 5), QTime(7, 8, 9));
+}
+
+class FormFixture {
+public:
+    explicit FormFixture(qint64 viewCapacity = kTextViewCapacity, QString reportDirectory = {})
+    {
+        Unit1State() = ReceiveState{};
+        TForm1Services services;
+        services.opener = &opener;
+        services.clock = &clock;
+        services.reportDirectory = reportDirectory.isEmpty() ? dir.path() : reportDirectory;
+        services.ports = ports;
+        services.viewCapacity = viewCapacity;
+        form = std::make_unique<TForm1>(nullptr, services);
+    }
+
+    void usePort(const QString &path)
+    {
+        TComPortSettings settings = form->Port().Settings();
+        settings.Port = path;
+        form->Port().SetSettings(settings);
+    }
+
+    QByteArray viewBytes() const
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        form->ViewLines().SaveToStream(buffer);
+        return buffer.data();
+    }
+
+    QStringList viewLines() const
+    {
+        QStringList lines = QString::fromLatin1(viewBytes()).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the last CR LF
+        return lines;
+    }
+
+    QString status() const { return form->StatusLine().text(); }
+    QString caption() const { return form->ConnectAction().text(); }
+
+    QTemporaryDir dir;
+    RecordingOpener opener;
+    FixedClock clock{fixtureTime()};
+    std::shared_ptr<FakePortList> ports = std::make_shared<FakePortList>();
+    std::unique_ptr<TForm1> form;
+};
+
+// Runs `act` on the modal dialog once one is open (the caller then enters its loop).
+inline void whenModal(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        }
+    });
+    poll->start();
+}
+
+// The application object the program runs under, so failures take the program's road.
+#define KX4_FORM_TEST_MAIN(TestClass)                                                   \
+    int main(int argc, char **argv)                                                     \
+    {                                                                                   \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                        \
+        TApplication app(argc, argv);                                                   \
+        app.SetTitle(QStringLiteral("KX4 Receiver 2"));                                 \
+        app.setQuitOnLastWindowClosed(false);                                           \
+        TestClass test;                                                                 \
+        return QTest::qExec(&test, argc, argv);                                         \
+    }

@@ -1,0 +1,91 @@
+// The window as it starts: its parts, texts, layout and the text view's manners.
+
+#include "formfixture.h"
+
+#include "platform/application.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsClosedWithEmptyViewAndStatus()
+    {
+        FormFixture f;
+        QCOMPARE(f.form->windowTitle(), QStringLiteral("Vantrel GPS Receiver 2"));
+        QCOMPARE(TApplication::Instance()->Title(), QStringLiteral("KX4 Receiver 2"));
+        QVERIFY(f.viewLines().isEmpty());
+        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(f.caption(), kCaptionConnect);
+        QVERIFY(!f.form->Port().Connected());
+        QCOMPARE(f.form->StatusTimer().interval(), 1000);
+        QVERIFY(f.form->StatusTimer().isActive());
+
+        const TComPortSettings start = f.form->Port().Settings();
+        QCOMPARE(start, TComPortSettings{});
+        QCOMPARE(start.Port, kDefaultPortName);
+        QCOMPARE(start.BaudRate, TBaudRate::br9600);
+        QCOMPARE(start.FlowControl.ControlDTR, TDTRFlowControl::dtrDisable);
+        QCOMPARE(start.FlowControl.ControlRTS, TRTSFlowControl::rtsDisable);
+
+        QSignalSpy ticks(&f.form->StatusTimer(), &QTimer::timeout);
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(f.status(), kStatusNotConnected);
+    }
+
+    void menuTreeHasCaptionsWithAccessKeys()
+    {
+        FormFixture f;
+        const QList<QAction *> bar = f.form->menuBar()->actions();
+        QStringList top;
+        for (const QAction *a : bar)
+            top << a->text();
+        QCOMPARE(top, (QStringList{"&File", "&Communications", "&Help"}));
+        QCOMPARE(bar[0]->menu()->actions().value(0)->text(), QStringLiteral("&Exit"));
+        QStringList communications;
+        for (const QAction *a : bar[1]->menu()->actions())
+            communications << a->text();
+        QCOMPARE(communications, (QStringList{"&Connect", "&Setup..."}));
+        QVERIFY(bar[2]->menu() == nullptr); // Help is a command of its own
+    }
+
+    void onlyTheViewGrowsWithTheWindow()
+    {
+        FormFixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        const QWidget *client = f.form->centralWidget();
+        QCOMPARE(client->size(), QSize(493, 331));
+        const QSize view = f.form->View().size();
+        const int label = f.form->StatusLine().height();
+        f.form->resize(f.form->width() + 200, f.form->height() + 150);
+        QTRY_COMPARE(client->size(), QSize(693, 481));
+        QCOMPARE(f.form->View().size(), view + QSize(200, 150));
+        QCOMPARE(f.form->StatusLine().height(), label);
+    }
+
+    void viewTakesTypingButNoEnterAndDoesNotWrap()
+    {
+        FormFixture f;
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        QsciScintilla &view = f.form->View();
+        view.setFocus();
+        QTest::keyClicks(view.viewport(), QStringLiteral("ab"));
+        QTest::keyClick(view.viewport(), Qt::Key_Return);
+        QTest::keyClick(view.viewport(), Qt::Key_Enter);
+        QTest::keyClicks(view.viewport(), QStringLiteral("c"));
+        QCOMPARE(view.text(), QStringLiteral("abc"));
+        QVERIFY(!view.isReadOnly());
+        QCOMPARE(view.wrapMode(), QsciScintilla::WrapNone);
+        QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_GETHSCROLLBAR), 0L);
+        QVERIFY(view.font().fixedPitch());
+    }
+};
+
+KX4_FORM_TEST_MAIN(WindowTest)
+#include "window_test.moc"
