@@ -1,0 +1,31 @@
+// gps-sim: a GPS device on a pseudo-terminal, for trying and testing the receiver.
+
+#include "app.h"
+#include "options.h"
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    gpssim::Options options;
+    try {
+        const std::vector<std::string_view> args(argv + 1, argv + argc);
+        options = gpssim::parseOptions(args);
+    } catch (const gpssim::UsageError &e) {
+        std::cerr << "gps-sim: " << e.what() << "\nTry 'gps-sim --help' for more information.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << gpssim::helpText();
+        return 0;
+    }
+    try {
+        gpssim::runSimulator(options);
+    } catch (const std::exception &e) {
+        std::cerr << "gps-sim: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
