@@ -32,6 +32,19 @@ int failureCode(const QSerialPort &port)
     }
 }
 
+// Qt refuses a port whose lock file another opener holds without a failing system call of
+// its own, so errno is left over from QLockFile's look at the holder (ENOENT, which would read
+// as a missing port). A permission failure is reported with a permission error number.
+int openFailureCode(const QSerialPort &port)
+{
+    const int code = failureCode(port);
+#ifndef _WIN32
+    if (port.error() == QSerialPort::PermissionError && code != EACCES && code != EBUSY && code != EPERM)
+        return SystemError::kAccessDenied;
+#endif
+    return code;
+}
+
 // Runs one setting call; 0 when it was taken, else the error number of its refusal.
 template <typename Call>
 int refusal(const QSerialPort &port, Call &&call)
@@ -103,7 +116,7 @@ void TComPort::Open()
     port->setReadBufferSize(0);
     SystemError::Clear();
     if (!port->open(QIODevice::ReadWrite))
-        throw EComPort("Unable to open com port", failureCode(*port));
+        throw EComPort("Unable to open com port", openFailureCode(*port));
     connect(port.get(), &QSerialPort::readyRead, this, &TComPort::handleReadyRead);
     connect(port.get(), &QSerialPort::errorOccurred, this, &TComPort::handleError);
     m_port = std::move(port);

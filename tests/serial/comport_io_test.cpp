@@ -1,0 +1,180 @@
+// TComPort reading over real pseudo-terminals: the test holds the master side as the device.
+
+#include "platform/exceptionhook.h"
+#include "tests/serial/portreader.h"
+
+#include <QtTest>
+
+namespace {
+
+// A pty queues only about 12 KB, so the device writes in runs the reader keeps up with.
+constexpr qsizetype kPtyRun = 4096;
+
+QByteArray everyByteValue()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+
+} // namespace
+
+class ComPortIoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { SetExceptionHook({}); }
+
+    void receivedBytes_arriveExactly_data();
+    void receivedBytes_arriveExactly();
+    void clearBuffer_discardsWaitingBytes_data();
+    void clearBuffer_discardsWaitingBytes();
+    void handlerFailure_isLoggedAndReceptionGoesOn_data();
+    void handlerFailure_isLoggedAndReceptionGoesOn();
+    void closeInsideRxChar_isSafe();
+    void closedPort_callsAreHarmless();
+};
+
+void ComPortIoTest::receivedBytes_arriveExactly_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("every byte value, NUL and 0x80-0xFF included") << everyByteValue();
+    QTest::newRow("CR alone, CR LF, LF CR: no line discipline") << QByteArray("a\rb\r\nc\n\rd\r");
+    QTest::newRow("32 KB burst, several batches") << everyByteValue().repeated(128);
+}
+
+void ComPortIoTest::receivedBytes_arriveExactly()
+{
+    QFETCH(QByteArray, payload);
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    port.Open();
+    QVERIFY(port.Connected());
+
+    for (qsizetype sent = 0; sent < payload.size(); sent += kPtyRun) {
+        QVERIFY(pty.Write(payload.mid(sent, kPtyRun)));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), std::min(sent + kPtyRun, payload.size()), 10000);
+    }
+    QCOMPARE(reader.received, payload);
+    QVERIFY(reader.countsHeld);
+}
+
+void ComPortIoTest::clearBuffer_discardsWaitingBytes_data()
+{
+    QTest::addColumn<bool>("inQtBuffer");
+    QTest::newRow("still in the kernel queue") << false;
+    QTest::newRow("already in Qt's read buffer") << true;
+}
+
+void ComPortIoTest::clearBuffer_discardsWaitingBytes()
+{
+    QFETCH(bool, inQtBuffer);
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    reader.reading = false;
+    port.Open();
+
+    QVERIFY(pty.Write("stale bytes\r\n"));
+    if (inQtBuffer)
+        QTRY_VERIFY_WITH_TIMEOUT(reader.events > 0, 10000);
+    port.ClearBuffer(true, true);
+    QVERIFY(port.Connected());
+
+    reader.reading = true;
+    QVERIFY(pty.Write("fresh"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("fresh"), 10000);
+    QVERIFY(reader.countsHeld);
+}
+
+void ComPortIoTest::handlerFailure_isLoggedAndReceptionGoesOn_data()
+{
+    QTest::addColumn<bool>("hookInstalled");
+    QTest::newRow("to the installed hook") << true;
+    QTest::newRow("no hook: to the log, not into Qt") << false;
+}
+
+void ComPortIoTest::handlerFailure_isLoggedAndReceptionGoesOn()
+{
+    QFETCH(bool, hookInstalled);
+    QStringList logged;
+    if (hookInstalled) {
+        SetExceptionHook([&](const Exception &e) {
+            logged << QString::fromLatin1(e.ClassName()) + ": " + QString::fromStdString(e.Message());
+        });
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, "Unhandled EWriteError: Failed to Save Stream");
+    }
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    bool failNext = true;
+    reader.afterRead = [&] {
+        if (std::exchange(failNext, false))
+            throw EWriteError("Failed to Save Stream");
+    };
+    port.Open();
+
+    QVERIFY(pty.Write("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("first"), 10000);
+    if (hookInstalled)
+        QCOMPARE(logged, QStringList{"EWriteError: Failed to Save Stream"});
+
+    QVERIFY(pty.Write("second"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("firstsecond"), 10000);
+    QVERIFY(port.Connected());
+}
+
+void ComPortIoTest::closeInsideRxChar_isSafe()
+{
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    reader.afterRead = [&] { port.Close(); };
+    port.Open();
+
+    QVERIFY(pty.Write("last words"));
+    QTRY_VERIFY_WITH_TIMEOUT(!port.Connected(), 10000);
+    QCOMPARE(reader.received, QByteArray("last words"));
+    // The closed QSerialPort is deleted once its emission has unwound; then the port reopens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    reader.afterRead = nullptr;
+    port.Open();
+    QVERIFY(pty.Write("again"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("last wordsagain"), 10000);
+}
+
+void ComPortIoTest::closedPort_callsAreHarmless()
+{
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+
+    port.Close();
+    port.ClearBuffer(true, true);
+    QByteArray str("left over");
+    try {
+        port.ReadStr(str, 4);
+        QFAIL("ReadStr on a closed port read something");
+    } catch (const EComPort &e) {
+        QCOMPARE(QString::fromStdString(e.Message()), "ReadFile function failed (win error code: 9)");
+    }
+    QVERIFY(str.isEmpty());
+
+    port.Open();
+    port.Open(); // already open: nothing happens
+    QVERIFY(pty.Write("one"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("one"), 10000);
+    port.Close();
+    port.Close();
+    QVERIFY(!port.Connected());
+}
+
+QTEST_GUILESS_MAIN(ComPortIoTest)
+#include "comport_io_test.moc"

@@ -1,0 +1,174 @@
+// TComPort opening, refusing and losing pseudo-terminals: the test holds the master side as the device.
+
+#include "tests/serial/portreader.h"
+
+#include <QtTest>
+
+#include <cerrno>
+
+using SettingsChange = std::function<void(TComPortSettings &)>;
+Q_DECLARE_METATYPE(SettingsChange)
+
+class ComPortOpenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedOpen_leavesPortClosed_data();
+    void refusedOpen_leavesPortClosed();
+    void ptyWithoutModemLines_opensWithEachSetting_data();
+    void ptyWithoutModemLines_opensWithEachSetting();
+    void secondOpener_isKeptOutWhileFirstHoldsPort();
+    void lostDevice_closesOnceAndPortOpensAgain_data();
+    void lostDevice_closesOnceAndPortOpensAgain();
+};
+
+void ComPortOpenTest::refusedOpen_leavesPortClosed_data()
+{
+    QTest::addColumn<SettingsChange>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing port") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/kx4-no-such-port"; })
+                                  << "Unable to open com port (win error code: 2)";
+    QTest::newRow("7 data bits, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.DataBits = TDataBits::dbSeven; })
+                                                   << "SetCommState function failed (win error code: 22)";
+    QTest::newRow("even parity, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.Parity.Bits = TParityBits::prEven; })
+                                                   << "SetCommState function failed (win error code: 22)";
+    QTest::newRow("1.5 stop bits: none in termios") << SettingsChange([](TComPortSettings &s) { s.StopBits = TStopBits::sbOne5StopBits; })
+                                                       << "SetCommState function failed (win error code: 22)";
+}
+
+void ComPortOpenTest::refusedOpen_leavesPortClosed()
+{
+    QFETCH(SettingsChange, change);
+    QFETCH(QString, message);
+    Pty pty;
+    TComPort port;
+    TComPortSettings settings = settingsFor(pty);
+    change(settings);
+    port.SetSettings(settings);
+
+    QCOMPARE(messageOfOpen(port), message);
+    QVERIFY(!port.Connected());
+
+    // Closed for real: the lock is gone, so the port opens once the settings are good.
+    TComPort other;
+    other.SetSettings(settingsFor(pty));
+    other.Open();
+    QVERIFY(other.Connected());
+}
+
+void ComPortOpenTest::ptyWithoutModemLines_opensWithEachSetting_data()
+{
+    QTest::addColumn<SettingsChange>("change");
+    QTest::newRow("start settings: DTR and RTS held off") << SettingsChange([](TComPortSettings &) {});
+    QTest::newRow("DTR and RTS raised") << SettingsChange([](TComPortSettings &s) {
+        s.FlowControl.ControlDTR = TDTRFlowControl::dtrEnable;
+        s.FlowControl.ControlRTS = TRTSFlowControl::rtsEnable;
+    });
+    QTest::newRow("hardware handshake") << SettingsChange([](TComPortSettings &s) {
+        s.FlowControl.ControlRTS = TRTSFlowControl::rtsHandshake;
+        s.FlowControl.OutCTSFlow = true;
+    });
+    QTest::newRow("half a handshake: CTS flow with RTS raised") << SettingsChange([](TComPortSettings &s) {
+        s.FlowControl.OutCTSFlow = true;
+        s.FlowControl.ControlRTS = TRTSFlowControl::rtsEnable;
+    });
+    QTest::newRow("XON/XOFF, DTR handshake") << SettingsChange([](TComPortSettings &s) {
+        s.FlowControl.XonXoffIn = true;
+        s.FlowControl.ControlDTR = TDTRFlowControl::dtrHandshake;
+    });
+    QTest::newRow("custom rate, 2 stop bits") << SettingsChange([](TComPortSettings &s) {
+        s.BaudRate = TBaudRate::brCustom;
+        s.CustomBaudRate = 31250;
+        s.StopBits = TStopBits::sbTwoStopBits;
+    });
+    QTest::newRow("256000 baud") << SettingsChange([](TComPortSettings &s) { s.BaudRate = TBaudRate::br256000; });
+}
+
+void ComPortOpenTest::ptyWithoutModemLines_opensWithEachSetting()
+{
+    QFETCH(SettingsChange, change);
+    Pty pty;
+    TComPort port;
+    TComPortSettings settings = settingsFor(pty);
+    change(settings);
+    port.SetSettings(settings);
+    Reader reader(port);
+
+    port.Open();
+    QVERIFY(port.Connected());
+    QVERIFY(pty.Write("$GPGGA\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("$GPGGA\r\n"), 10000);
+}
+
+void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
+{
+    Pty pty;
+    TComPort first;
+    first.SetSettings(settingsFor(pty));
+    Reader reader(first);
+    first.Open();
+
+    TComPort second;
+    second.SetSettings(settingsFor(pty));
+    // Qt's lock file keeps the second opener out (as root TIOCEXCL would not): access denied.
+    QCOMPARE(messageOfOpen(second), "Unable to open com port (win error code: 13)");
+    QVERIFY(!second.Connected());
+
+    QVERIFY(pty.Write("still mine"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("still mine"), 10000);
+
+    first.Close();
+    second.Open();
+    QVERIFY(second.Connected());
+}
+
+void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain_data()
+{
+    QTest::addColumn<bool>("reopenInsideHandler");
+    QTest::newRow("reopened afterwards") << false;
+    QTest::newRow("reopened inside the lost-connection handler") << true;
+}
+
+void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain()
+{
+    QFETCH(bool, reopenInsideHandler);
+    auto pty = std::make_unique<Pty>();
+    Pty replacement;
+    TComPort port;
+    port.SetSettings(settingsFor(*pty));
+    Reader reader(port);
+    int losses = 0;
+    int lossCode = 0;
+    bool connectedInHandler = true;
+    port.OnConnectionLost = [&](QObject *sender, int code) {
+        ++losses;
+        lossCode = code;
+        connectedInHandler = port.Connected();
+        QCOMPARE(sender, &port);
+        if (reopenInsideHandler) {
+            port.SetSettings(settingsFor(replacement));
+            port.Open();
+        }
+    };
+    port.Open();
+
+    pty->CloseMaster();
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 10000);
+    QCOMPARE(lossCode, EIO);
+    QVERIFY(!connectedInHandler);
+    // Qt repeats the read error for as long as the port stays open: none may come through.
+    QTest::qWait(300);
+    QCOMPARE(losses, 1);
+    QCOMPARE(port.Connected(), reopenInsideHandler);
+
+    pty.reset();
+    if (!reopenInsideHandler) {
+        port.SetSettings(settingsFor(replacement));
+        port.Open();
+    }
+    QVERIFY(replacement.Write("back"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("back"), 10000);
+    QCOMPARE(losses, 1);
+}
+
+QTEST_GUILESS_MAIN(ComPortOpenTest)
+#include "comport_open_test.moc"

@@ -1,0 +1,62 @@
+#pragma once
+// Helpers of the port component's tests: a reader that plays the main window's handler, and
+// settings for a pseudo-terminal.
+
+#include "platform/exceptions.h"
+#include "serial/comport.h"
+#include "tests/support/pty.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Reads every announced batch the way the main window's handler does, and checks that each
+// announced count was there to read.
+class Reader {
+public:
+    explicit Reader(TComPort &port) : m_port(port)
+    {
+        port.OnRxChar = [this](QObject *sender, int count) { onRxChar(sender, count); };
+    }
+
+    QByteArray received;
+    int events = 0;
+    bool countsHeld = true;   // every ReadStr returned the announced count, sender was the port
+    bool reading = true;      // false: leave the bytes waiting
+    std::function<void()> afterRead;
+
+private:
+    void onRxChar(QObject *sender, int count)
+    {
+        ++events;
+        if (!reading)
+            return;
+        QByteArray chunk;
+        const int read = m_port.ReadStr(chunk, count);
+        countsHeld = countsHeld && sender == &m_port && count > 0 && read == count && chunk.size() == count;
+        received += chunk;
+        if (afterRead)
+            afterRead();
+    }
+
+    TComPort &m_port;
+};
+
+inline TComPortSettings settingsFor(const Pty &pty)
+{
+    TComPortSettings settings;
+    settings.Port = pty.SlavePath();
+    return settings;
+}
+
+// The message of the EComPort that Open() raises; empty when it opens.
+inline QString messageOfOpen(TComPort &port)
+{
+    try {
+        port.Open();
+    } catch (const EComPort &e) {
+        return QString::fromStdString(e.Message());
+    }
+    return {};
+}
