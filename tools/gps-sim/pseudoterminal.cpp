@@ -66,8 +66,12 @@ std::optional<int> PseudoTerminal::unreadByReader() const
     const int slave = ::open(m_slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
         return std::nullopt;
+    // TIOCINQ counts only the line discipline's buffer; bytes still in the pty's flip buffer
+    // are pushed there by a kernel worker, which can lag by tens of milliseconds on a busy
+    // machine. poll() on a slave descriptor with nothing to read first waits for that worker.
+    pollfd p{slave, POLLIN, 0};
     int queued = 0;
-    const bool ok = ::ioctl(slave, TIOCINQ, &queued) == 0;
+    const bool ok = ::poll(&p, 1, 0) >= 0 && ::ioctl(slave, TIOCINQ, &queued) == 0;
     ::close(slave);
     return ok ? std::optional<int>(queued) : std::nullopt;
 }

@@ -11,7 +11,8 @@
 // until the reader sets its own: the line discipline never turns LF into CR LF.
 //
 // Bytes written while no reader is there stay queued for the next one, and bytes the reader
-// has not read yet are discarded when the master closes.
+// has not read yet are discarded when the master closes: before closing, wait until
+// unreadByReader() is 0.
 
 #include <chrono>
 #include <optional>

@@ -21,9 +21,8 @@ constexpr auto kDrainLimit = 3s;
 // Without a view of the reader's queue, give a reader that is reading this long to catch up.
 constexpr auto kBlindDrain = 500ms;
 constexpr auto kDrainCheck = 20ms;
-// The pty moves written bytes to the reader's queue asynchronously, so an empty queue counts
-// only when it stays empty over a few checks.
-constexpr int kQuietChecks = 3;
+// An empty queue counts once it has stayed empty over two checks.
+constexpr int kQuietChecks = 2;
 
 void note(std::string_view text)
 {
