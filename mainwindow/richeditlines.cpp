@@ -28,7 +28,13 @@ QFont viewFont()
 RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     : m_editor(editor), m_capacity(capacity)
 {
-    m_scratch.reserve(256);
+    m_pending.reserve(64 * 1024);
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(kFlushIntervalMs);
+    QObject::connect(&m_flush, &QTimer::timeout, &m_editor, [this] { Flush(); });
+    m_repaint.setSingleShot(true);
+    m_repaint.setInterval(kRepaintIntervalMs);
+    QObject::connect(&m_repaint, &QTimer::timeout, &m_editor, [this] { m_editor.setUpdatesEnabled(true); });
 }
 
 void RichEditLines::ConfigureEditor(QsciScintilla &e)
@@ -55,7 +61,8 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
 
 void RichEditLines::Add(std::string_view line)
 {
-    const qint64 needed = qint64(line.size()) + 2 + (endsInOpenLine() ? 2 : 0);
+    const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
+    const qint64 needed = qint64(line.size()) + 2 + (opensLine ? 2 : 0);
     if (Length() + needed > m_capacity) {
         if (m_refusing)
             return;
@@ -63,23 +70,34 @@ void RichEditLines::Add(std::string_view line)
         throw EOutOfResources("RichEdit line insertion error");
     }
     m_refusing = false;
-    append(line);
+    queue(line);
 }
 
 void RichEditLines::AddAlways(std::string_view line)
 {
-    append(line);
+    queue(line);
 }
 
-void RichEditLines::append(std::string_view line)
+void RichEditLines::queue(std::string_view line)
 {
+    if (m_pending.empty() && editorEndsInOpenLine())
+        m_pending += kCrLf; // the operator typed a last line without an end
+    m_pending += line;
+    m_pending += kCrLf;
+    if (m_pending.size() >= kFlushBytes)
+        Flush();
+    else if (!m_flush.isActive())
+        m_flush.start();
+}
+
+void RichEditLines::Flush() const
+{
+    if (m_pending.empty())
+        return;
+    holdRepaint();
     const bool follow = ScrolledToBottom();
-    m_scratch.clear();
-    if (endsInOpenLine())
-        m_scratch += kCrLf;
-    m_scratch += line;
-    m_scratch += kCrLf;
-    m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_scratch.size(), m_scratch.data());
+    m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
+    m_pending.clear();
     if (follow) {
         const long lines = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
         const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
@@ -87,19 +105,29 @@ void RichEditLines::append(std::string_view line)
     }
 }
 
+void RichEditLines::holdRepaint() const
+{
+    if (!m_editor.updatesEnabled() || !m_editor.isVisible())
+        return;
+    m_editor.setUpdatesEnabled(false);
+    m_repaint.start();
+}
+
 void RichEditLines::Clear()
 {
+    m_pending.clear();
     m_editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     m_refusing = false;
 }
 
 void RichEditLines::SaveToStream(QIODevice &out) const
 {
+    Flush();
     const qint64 length = Length();
     const auto *text = reinterpret_cast<const char *>(
         m_editor.SendScintilla(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
     bool ok = length == 0 || out.write(text, length) == length;
-    if (ok && endsInOpenLine())
+    if (ok && editorEndsInOpenLine())
         ok = out.write(kCrLf.data(), qint64(kCrLf.size())) == qint64(kCrLf.size());
     if (!ok)
         throw EWriteError("Failed to Save Stream");
@@ -107,7 +135,7 @@ void RichEditLines::SaveToStream(QIODevice &out) const
 
 qint64 RichEditLines::Length() const
 {
-    return m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    return m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) + qint64(m_pending.size());
 }
 
 bool RichEditLines::ScrolledToBottom() const
@@ -118,7 +146,7 @@ bool RichEditLines::ScrolledToBottom() const
     return first + onScreen >= lines;
 }
 
-bool RichEditLines::endsInOpenLine() const
+bool RichEditLines::editorEndsInOpenLine() const
 {
     const long length = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     return length > 0

@@ -3,6 +3,11 @@
 // they are (8-bit, no styles, no undo), so its document bytes are a report file's content:
 // every line followed by CR LF.
 //
+// Added lines gather and reach the editor in one append: kFlushIntervalMs after the first of
+// them, when kFlushBytes have gathered, or at any read of the view, whichever comes first.
+// Each append costs the editor far more than the bytes it carries. While lines pour in, the editor repaints at most every kRepaintIntervalMs: laying out
+// the visible text costs far more than appending it.
+//
 // The view follows the newest line while it is scrolled to the bottom and leaves an operator
 // who scrolled up where they are. Its capacity is kTextViewCapacity bytes: a line that does not
 // fit is refused once with EOutOfResources; later refusals are silent until a line fits again,
@@ -10,6 +15,7 @@
 
 #include "receiver/textlines.h"
 
+#include <QTimer>
 #include <QtGlobal>
 
 #include <string>
@@ -17,6 +23,9 @@
 class QsciScintilla;
 
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
+inline constexpr int kRepaintIntervalMs = 40;
+inline constexpr int kFlushIntervalMs = 10;
+inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
 class RichEditLines final : public TextLines {
 public:
@@ -31,15 +40,20 @@ public:
     void Clear() override;
     void SaveToStream(QIODevice &out) const override;
 
+    // Hands the lines added since the last flush to the editor.
+    void Flush() const;
     qint64 Length() const;
     bool ScrolledToBottom() const;
 
 private:
-    void append(std::string_view line);
-    bool endsInOpenLine() const;
+    void queue(std::string_view line);
+    void holdRepaint() const;
+    bool editorEndsInOpenLine() const;
 
     QsciScintilla &m_editor;
     qint64 m_capacity;
     bool m_refusing = false;
-    std::string m_scratch; // reused for line + CR LF, so appending allocates nothing
+    mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
+    QTimer m_flush;                // hands gathered lines over
+    mutable QTimer m_repaint;      // ends a hold on repainting
 };

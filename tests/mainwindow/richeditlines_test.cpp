@@ -61,12 +61,14 @@ private slots:
         RichEditLines &lines = f.form->ViewLines();
         for (int i = 0; i < 200; ++i)
             lines.Add("line");
+        lines.Flush();
         QVERIFY(lines.ScrolledToBottom());
 
         QsciScintilla &editor = f.form->View();
         editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 10L);
         for (int i = 0; i < 50; ++i)
             lines.Add("more");
+        QTest::qWait(1); // lines added in one go reach the editor from the event loop
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 10L);
         QVERIFY(!lines.ScrolledToBottom());
     }
