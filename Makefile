@@ -5,7 +5,7 @@ BUILD   = build/$(PRESET)
 PORT   ?=
 ARGS   ?=
 
-.PHONY: deps configure build test run bench asan summaries clean
+.PHONY: deps configure build test run bench asan summaries screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -21,6 +21,9 @@ test: build
 
 run: build
 	@scripts/run "$(BUILD)" "$(PORT)" $(ARGS)
+
+screenshot: build
+	@scripts/screenshot "$(BUILD)"
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -19,7 +19,7 @@ QFont viewFont()
     // Without the hint Qt may substitute a proportional font for a missing family.
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(11);
+    font.setPointSize(8); // 11 pixels at 96 dots per inch; the editor takes point sizes only
     return font;
 }
 
