@@ -60,6 +60,33 @@ QByteArray everyOrdinaryByteInTwoLines()
 class ReceiverEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    void commandLineAnswersHelpVersionAndMistakes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--connect";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "2.0.0";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
+        QTest::newRow("two ports") << QStringList{"a", "b"} << 2 << "PORT";
+    }
+
+    void commandLineAnswersHelpVersionAndMistakes()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), exitCode);
+        QVERIFY2(program.readAll().contains(printed.toLatin1()), qPrintable(printed));
+    }
+
     void receivedLinesAreSavedAsAReport()
     {
         Pty device;
