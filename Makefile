@@ -5,7 +5,7 @@ BUILD   = build/$(PRESET)
 PORT   ?=
 ARGS   ?=
 
-.PHONY: deps configure build test run bench asan summaries screenshot clean
+.PHONY: deps configure build test run bench asan fuzz summaries screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +31,14 @@ bench:
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# A short run of the interpreter's fuzz target from an empty corpus.
+FUZZ_RUNS ?= 300000
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/corpus
+	@cd build/fuzz && ./fuzz/interpreter_fuzz -runs=$(FUZZ_RUNS) -max_len=512 corpus
 
 # Regenerates the expected outcome of every capture replay from the current interpreter.
 summaries: build

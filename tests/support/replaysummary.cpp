@@ -38,7 +38,7 @@ QByteArray StripLeadingComments(const QByteArray &capture)
 
 QByteArray ReplayInput(const QByteArray &capture)
 {
-    return StripLeadingComments(capture) + "***\r\n";
+    return StripLeadingComments(capture) + "~***\r\n";
 }
 
 QByteArray NormaliseReportNames(const QByteArray &bytes)

@@ -34,8 +34,9 @@ struct ReplaySummary {
 
 // The capture without its leading block of '#' lines; later '#' lines are device output.
 QByteArray StripLeadingComments(const QByteArray &capture);
-// What a replay feeds in: the device output, then "***\r\n" so that the last report written
-// is a CSV report of the whole final view.
+// What a replay feeds in: the device output, then "~***\r\n", so that the last report written
+// is a CSV report of the whole final view: the '~' ends any run of stars under way, which would
+// otherwise swallow the three stars.
 QByteArray ReplayInput(const QByteArray &capture);
 
 // Every line reading "file: Report<anything>.csv saved." (or .txt) becomes
