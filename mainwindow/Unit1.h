@@ -84,6 +84,7 @@ private:
     void bindHandlers();
     void placeOnScreen();
     void closePort();
+    void showClosed();
     void purgeBeforeClose();
 
     QTimer Timer1;

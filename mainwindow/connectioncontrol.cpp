@@ -11,10 +11,7 @@ void TForm1::Connect1Click(QObject *)
     ReceiveState &state = Unit1State();
     if (ComPort1.Connected()) {
         closePort();
-        state.ResetLineAndMarkers();
-        Connect1->setText(kCaptionConnect);
-        Label1->setText(kStatusNotConnected);
-        state.receiving = 0;
+        showClosed();
         return;
     }
     state.receiving = 0;
@@ -70,6 +67,12 @@ void TForm1::Timer1Timer(QObject *)
 void TForm1::ComPort1ConnectionLost(QObject *, int ErrorCode)
 {
     AppException(&ComPort1, EComPort("Connection to the port was lost", ErrorCode));
+    showClosed();
+}
+
+// After a disconnect: no partial line or marker run survives, and the window says so at once.
+void TForm1::showClosed()
+{
     ReceiveState &state = Unit1State();
     state.ResetLineAndMarkers();
     Connect1->setText(kCaptionConnect);
