@@ -122,8 +122,15 @@ int tickLateness(const QByteArray &payload)
     clock.start();
     QList<qint64> ticks;
     QObject::connect(&form.StatusTimer(), &QTimer::timeout, [&] { ticks << clock.elapsed(); });
+    // Several seconds of feed, the view cleared between rounds so it never fills.
     std::atomic<bool> done = false;
-    std::thread feeder([&] { device.Write(payload); done = true; });
+    std::thread feeder([&] {
+        QElapsedTimer fed;
+        fed.start();
+        while (fed.elapsed() < 8000 && device.Write(payload + "~~~\r\n")) {
+        }
+        done = true;
+    });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();

@@ -95,6 +95,7 @@ void RichEditLines::Flush() const
     if (m_pending.empty())
         return;
     holdRepaint();
+    reserveFor(Length());
     const bool follow = ScrolledToBottom();
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
     m_pending.clear();
@@ -103,6 +104,16 @@ void RichEditLines::Flush() const
         const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, std::max(0L, lines - onScreen));
     }
+}
+
+// The editor grows its buffer in small steps, copying the whole text each time; growing it
+// by a quarter at a time copies far less and keeps the spare room small.
+void RichEditLines::reserveFor(qint64 length) const
+{
+    if (length <= m_reserved)
+        return;
+    m_reserved = std::max({length, m_reserved + m_reserved / 4, qint64(1) << 20});
+    m_editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
 }
 
 void RichEditLines::holdRepaint() const

@@ -48,6 +48,7 @@ public:
 private:
     void queue(std::string_view line);
     void holdRepaint() const;
+    void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
 
     QsciScintilla &m_editor;
@@ -56,4 +57,5 @@ private:
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
     mutable QTimer m_repaint;      // ends a hold on repainting
+    mutable qint64 m_reserved = 0; // bytes the editor's buffer was last grown to
 };
