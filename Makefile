@@ -32,13 +32,13 @@ bench:
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# A short run of the interpreter's fuzz target from an empty corpus.
-FUZZ_RUNS ?= 300000
+# A short run of the interpreter's fuzz target from an empty corpus, bounded in time.
+FUZZ_SECONDS ?= 120
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@mkdir -p build/fuzz/corpus
-	@cd build/fuzz && ./fuzz/interpreter_fuzz -runs=$(FUZZ_RUNS) -max_len=512 corpus
+	@cd build/fuzz && ./fuzz/interpreter_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 corpus
 
 # Regenerates the expected outcome of every capture replay from the current interpreter.
 summaries: build
