@@ -105,8 +105,9 @@ TEST_P(Generated, wellFormedFix)
         EXPECT_EQ(fields[i][0], kinds[i]);
         EXPECT_EQ(fields[i].size(), fieldCounts[i]) << kinds[i];
     }
+    const char *const gsvHeads[] = {"3110", "3210", "3310"}; // count, number, satellites in view
     for (std::size_t m = 0; m < 3; ++m)
-        EXPECT_EQ(fields[2 + m][1] + fields[2 + m][2] + fields[2 + m][3], "3" + std::to_string(m + 1) + "10");
+        EXPECT_EQ(fields[2 + m][1] + fields[2 + m][2] + fields[2 + m][3], gsvHeads[m]);
     const auto &gga = fields[0], &rmc = fields[5];
     EXPECT_EQ(gga[1], c.time);
     EXPECT_EQ(rmc[1], c.time);
