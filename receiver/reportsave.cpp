@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -50,29 +51,18 @@ QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
 
 QString ReportSave::Save(ReportKind kind)
 {
-    const QString baseName = BaseName(kind, m_clock.Now());
-    QString name;
-    try {
-        name = WriteReport(baseName);
-    } catch (...) {
-        m_state.ResetLineAndMarkers();
-        throw;
-    }
-    const QString confirmation = QStringLiteral("file: ") + name + QStringLiteral(" saved.");
+    // The command is over however the save ends: the next line starts clean instead of every
+    // line feed retrying a save with a count stuck at 3. A CSV report resets after its
+    // confirmation lines, a text report before them as well.
+    const auto over = qScopeGuard([this] { m_state.ResetLineAndMarkers(); });
+    const QString name = WriteReport(BaseName(kind, m_clock.Now()));
     if (kind == ReportKind::Csv) {
         m_opener.Open(name, QString());
-        try {
-            AddConfirmation(confirmation);
-        } catch (...) {
-            m_state.ResetLineAndMarkers();
-            throw;
-        }
-        m_state.ResetLineAndMarkers();
     } else {
         m_opener.Open(QStringLiteral("write.exe"), name);
         m_state.ResetLineAndMarkers();
-        AddConfirmation(confirmation);
     }
+    AddConfirmation(QStringLiteral("file: ") + name + QStringLiteral(" saved."));
     return name;
 }
 
