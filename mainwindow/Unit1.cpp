@@ -17,8 +17,6 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-ReceiveState receiveState;
-
 template <class T, class Default>
 T &ownOr(T *given, std::unique_ptr<T> &own)
 {
@@ -35,11 +33,6 @@ QString directoryOr(const QString &given)
 
 } // namespace
 
-ReceiveState &Unit1State()
-{
-    return receiveState;
-}
-
 TForm1::TForm1(QWidget *parent, TForm1Services services)
     : QMainWindow(parent),
       TForm1Layout(this),
@@ -47,10 +40,9 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
       m_formatSettings(ReadRegionalSettings()),
       m_lines(*RichEdit1, services.viewCapacity),
-      m_reports(receiveState, m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
-                m_clock, directoryOr(services.reportDirectory)),
-      m_interpreter(receiveState, m_lines, m_reports,
-                    [this](const Exception &e) { AppException(&ComPort1, e); })
+      m_connection(ComPort1, m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
+                   m_clock, directoryOr(services.reportDirectory),
+                   [this](const Exception &e) { AppException(&ComPort1, e); })
 {
     RichEditLines::ConfigureEditor(*RichEdit1);
     AssignAccessKeys(*MainMenu1);
@@ -76,6 +68,9 @@ void TForm1::bindHandlers()
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
     ComPort1.OnRxChar = [this](QObject *sender, int count) { ComPort1RxChar(sender, count); };
     ComPort1.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
+    m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
+        showConnection(open, status);
+    };
 }
 
 // The client area below the menu is 493 x 331; the window opens centred on the screen.
@@ -89,15 +84,60 @@ void TForm1::placeOnScreen()
     }
 }
 
+void TForm1::Connect1Click(QObject *)
+{
+    m_connection.Toggle();
+}
+
+// The status line and the receiving flag are left to the timer.
+void TForm1::Setup1Click(QObject *)
+{
+    m_connection.PrepareForSetup();
+    ComPort1.ShowSetupDialog();
+}
+
+void TForm1::Exit1Click(QObject *)
+{
+    m_connection.CloseForExit();
+    close();
+}
+
+void TForm1::FormClose(QObject *)
+{
+    m_connection.CloseForExit();
+}
+
+void TForm1::Timer1Timer(QObject *)
+{
+    Label1->setText(statusText(m_connection.Tick()));
+}
+
 void TForm1::ComPort1RxChar(QObject *, int Count)
 {
-    receiveState.receiving = 1;
-    if (Count < 1)
-        return;
-    QByteArray received;
-    ComPort1.ReadStr(received, Count);
-    // Walks what was read: a short read must not replay stale bytes.
-    m_interpreter.Interpret(received.constData(), std::size_t(received.size()));
+    m_connection.OnRxChar(Count);
+}
+
+void TForm1::ComPort1ConnectionLost(QObject *, int ErrorCode)
+{
+    m_connection.OnConnectionLost(ErrorCode);
+}
+
+// The one place where the connection's state becomes the caption and the status line.
+void TForm1::showConnection(bool open, std::optional<LinkStatus> status)
+{
+    Connect1->setText(open ? kCaptionDisconnect : kCaptionConnect);
+    if (status)
+        Label1->setText(statusText(*status));
+}
+
+QString TForm1::statusText(LinkStatus status)
+{
+    switch (status) {
+    case LinkStatus::Receiving: return kStatusReceiving;
+    case LinkStatus::Connected: return kStatusConnected;
+    case LinkStatus::NotConnected: break;
+    }
+    return kStatusNotConnected;
 }
 
 void TForm1::AppException(QObject *, const Exception &E)

@@ -1,13 +1,11 @@
 #pragma once
 // The main window: menu, text view, status line, status timer and the device's serial port.
-// Its handlers run on the UI thread only. The receive state lives in this unit, not in the
-// window (Unit1State()), as the interpreter and the connection handlers share it.
+// Its handlers run on the UI thread only and hand the connection's work to ConnectionControl;
+// the window itself only shows what that reports (showConnection, statusText).
 
+#include "mainwindow/connectioncontrol.h"
 #include "mainwindow/richeditlines.h"
 #include "platform/datetimeformat.h"
-#include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
-#include "receiver/reportsave.h"
 #include "serial/comport.h"
 #include "ui_Unit1.h"
 
@@ -15,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class Clock;
 class Exception;
@@ -37,8 +36,6 @@ inline const QString kCaptionConnect = QStringLiteral("&Connect");
 inline const QString kCaptionDisconnect = QStringLiteral("&Disconnect");
 inline const QString kMakerAddress = QStringLiteral("www.vantrel.example");
 
-ReceiveState &Unit1State();
-
 // Builds the window's widgets from its form description before any member needs them.
 struct TForm1Layout : Ui::TForm1 {
     explicit TForm1Layout(QMainWindow *window) { setupUi(window); }
@@ -57,6 +54,7 @@ public:
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
+    ConnectionControl &Connection() { return m_connection; }
     RichEditLines &ViewLines() { return m_lines; }
     QsciScintilla &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
@@ -83,9 +81,8 @@ private:
     void FormClose(QObject *Sender);
     void bindHandlers();
     void placeOnScreen();
-    void closePort();
-    void showClosed();
-    void purgeBeforeClose();
+    void showConnection(bool open, std::optional<LinkStatus> status);
+    static QString statusText(LinkStatus status);
 
     QTimer Timer1;
     TComPort ComPort1;
@@ -95,8 +92,7 @@ private:
     const Clock &m_clock;
     FormatSettings m_formatSettings;
     RichEditLines m_lines;
-    ReportSave m_reports;
-    ReceiveInterpreter m_interpreter;
+    ConnectionControl m_connection;
 };
 
 extern TForm1 *Form1;

@@ -1,98 +1,113 @@
-// The operator's control of the port and the once-a-second status line. Every opening, closing
-// and reconfiguring drops the partial line and any partial marker run, so a run cut by it
-// never completes after the port is reopened.
-
-#include "Unit1.h"
+#include "mainwindow/connectioncontrol.h"
 
 #include "platform/exceptions.h"
+#include "serial/comport.h"
 
-void TForm1::Connect1Click(QObject *)
+#include <utility>
+
+ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener,
+                                     const Clock &clock, QString reportDirectory,
+                                     FailureHandler onFailure)
+    : m_port(port),
+      m_onFailure(std::move(onFailure)),
+      m_reports(m_state, lines, opener, clock, std::move(reportDirectory)),
+      m_interpreter(m_state, lines, m_reports, m_onFailure)
 {
-    ReceiveState &state = Unit1State();
-    if (ComPort1.Connected()) {
+}
+
+void ConnectionControl::Toggle()
+{
+    if (m_port.Connected()) {
         closePort();
         showClosed();
         return;
     }
-    state.receiving = 0;
-    state.ResetLineAndMarkers();
-    ComPort1.Open();
-    ComPort1.ClearBuffer(true, true); // what arrived before the open settled is dropped
-    Connect1->setText(kCaptionDisconnect);
-    Label1->setText(kStatusConnected);
+    open();
 }
 
-void TForm1::Setup1Click(QObject *)
+void ConnectionControl::PrepareForSetup()
 {
-    ReceiveState &state = Unit1State();
-    if (ComPort1.Connected()) {
+    if (m_port.Connected()) {
         closePort();
-        state.ResetLineAndMarkers();
-        Connect1->setText(kCaptionConnect);
+        m_state.ResetLineAndMarkers();
+        notify(false, std::nullopt);
     } else {
-        state.ResetLineAndMarkers();
-    }
-    // The status line and the receiving flag are left to the timer.
-    ComPort1.ShowSetupDialog();
-}
-
-void TForm1::Exit1Click(QObject *)
-{
-    if (ComPort1.Connected())
-        closePort();
-    close();
-}
-
-void TForm1::FormClose(QObject *)
-{
-    if (ComPort1.Connected())
-        closePort();
-}
-
-void TForm1::Timer1Timer(QObject *)
-{
-    ReceiveState &state = Unit1State();
-    if (state.receiving) {
-        state.receiving = 0;
-        Label1->setText(kStatusReceiving);
-    } else if (ComPort1.Connected()) {
-        Label1->setText(kStatusConnected);
-    } else {
-        Label1->setText(kStatusNotConnected);
+        m_state.ResetLineAndMarkers();
     }
 }
 
-// The device went away: the port is closed already. Logged once; the window returns to the
-// closed state so the operator can connect again when the device is back.
-void TForm1::ComPort1ConnectionLost(QObject *, int ErrorCode)
+void ConnectionControl::CloseForExit()
 {
-    AppException(&ComPort1, EComPort("Connection to the port was lost", ErrorCode));
+    if (m_port.Connected()) {
+        closePort();
+        notify(false, std::nullopt);
+    }
+}
+
+void ConnectionControl::OnRxChar(int count)
+{
+    m_state.receiving = 1;
+    if (count < 1)
+        return;
+    QByteArray received;
+    m_port.ReadStr(received, count);
+    // Walks what was read: a short read must not replay stale bytes.
+    m_interpreter.Interpret(received.constData(), std::size_t(received.size()));
+}
+
+// The device went away and the port is closed already: logged once, and the closed state is
+// shown so the operator can connect again when the device is back.
+void ConnectionControl::OnConnectionLost(int errorCode)
+{
+    if (m_onFailure)
+        m_onFailure(EComPort("Connection to the port was lost", errorCode));
     showClosed();
 }
 
-// After a disconnect: no partial line or marker run survives, and the window says so at once.
-void TForm1::showClosed()
+LinkStatus ConnectionControl::Tick()
 {
-    ReceiveState &state = Unit1State();
-    state.ResetLineAndMarkers();
-    Connect1->setText(kCaptionConnect);
-    Label1->setText(kStatusNotConnected);
-    state.receiving = 0;
+    if (m_state.receiving) {
+        m_state.receiving = 0;
+        return LinkStatus::Receiving;
+    }
+    return m_port.Connected() ? LinkStatus::Connected : LinkStatus::NotConnected;
 }
 
-// A port whose driver refuses the purge is closed all the same: the refusal is logged and the
-// close goes on, or a vanished device would keep the port, and the window, open for good.
-void TForm1::closePort()
+void ConnectionControl::open()
+{
+    m_state.receiving = 0;
+    m_state.ResetLineAndMarkers();
+    m_port.Open();
+    m_port.ClearBuffer(true, true); // what arrived before the open settled is dropped
+    notify(true, LinkStatus::Connected);
+}
+
+// After a disconnect: no partial line or marker run survives, and the window says so at once.
+void ConnectionControl::showClosed()
+{
+    m_state.ResetLineAndMarkers();
+    notify(false, LinkStatus::NotConnected);
+    m_state.receiving = 0;
+}
+
+void ConnectionControl::closePort()
 {
     purgeBeforeClose();
-    ComPort1.Close();
+    m_port.Close();
 }
 
-void TForm1::purgeBeforeClose()
+void ConnectionControl::purgeBeforeClose()
 {
     try {
-        ComPort1.ClearBuffer(true, true);
+        m_port.ClearBuffer(true, true);
     } catch (const Exception &e) {
-        AppException(&ComPort1, e);
+        if (m_onFailure)
+            m_onFailure(e);
     }
+}
+
+void ConnectionControl::notify(bool open, std::optional<LinkStatus> shownAtOnce)
+{
+    if (OnOpenChanged)
+        OnOpenChanged(open, shownAtOnce);
 }

@@ -46,13 +46,13 @@ private slots:
 
         QVERIFY(c.pty.Write("abc\r\npar"));
         QTRY_COMPARE(c.f.viewLines(), QStringList{"abc"});
-        QTRY_COMPARE(Unit1State().lineLength, 3);
+        QTRY_COMPARE(c.f.state().lineLength, 3);
 
         c.f.form->ConnectAction().trigger();
         QVERIFY(!c.f.form->Port().Connected());
         QCOMPARE(c.f.caption(), kCaptionConnect);
         QCOMPARE(c.f.status(), kStatusNotConnected);
-        QCOMPARE(Unit1State().receiving, 0);
+        QCOMPARE(c.f.state().receiving, 0);
 
         c.f.form->ConnectAction().trigger(); // the partial line was dropped
         QVERIFY(c.pty.Write("tial\r\n"));
@@ -80,16 +80,16 @@ private slots:
     {
         Connected c;
         QVERIFY(c.pty.Write("**\r\n"));
-        QTRY_COMPARE(Unit1State().starCount, 2);
+        QTRY_COMPARE(c.f.state().starCount, 2);
         c.f.form->ConnectAction().trigger();
         c.f.form->ConnectAction().trigger();
-        QCOMPARE(Unit1State().starCount, 0);
+        QCOMPARE(c.f.state().starCount, 0);
         QVERIFY(c.pty.Write("*\r\n~~"));
-        QTRY_COMPARE(Unit1State().tildeCount, 2);
+        QTRY_COMPARE(c.f.state().tildeCount, 2);
 
         whenModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
         c.f.form->SetupAction().trigger();
-        QCOMPARE(Unit1State().tildeCount, 0);
+        QCOMPARE(c.f.state().tildeCount, 0);
         QCOMPARE(reportFiles(c.f), QStringList{});
         QCOMPARE(c.f.viewLines(), (QStringList{"", ""}));
     }
@@ -98,12 +98,12 @@ private slots:
     {
         FormFixture f;
         f.usePort(QStringLiteral("/dev/kx4-no-such-port"));
-        Unit1State().starCount = 2;
+        f.state().starCount = 2;
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure);
         QCOMPARE(f.caption(), kCaptionConnect);
         QCOMPARE(f.status(), kStatusNotConnected);
-        QCOMPARE(Unit1State().starCount, 0);
+        QCOMPARE(f.state().starCount, 0);
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure + kOpenFailure);
     }
@@ -208,14 +208,14 @@ private slots:
         f.usePort(pty->SlavePath());
         f.form->ConnectAction().trigger();
         QVERIFY(pty->Write("**"));
-        QTRY_COMPARE(Unit1State().starCount, 2);
+        QTRY_COMPARE(f.state().starCount, 2);
         pty->CloseMaster();
         QTRY_COMPARE(f.viewLines().size(), 3);
         QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
         QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Connection to the port was lost (win error code: ")));
         QCOMPARE(f.caption(), kCaptionConnect);
         QCOMPARE(f.status(), kStatusNotConnected);
-        QCOMPARE(Unit1State().starCount, 0);
+        QCOMPARE(f.state().starCount, 0);
         QTest::qWait(300);
         QCOMPARE(f.viewLines().size(), 3); // no repeated entries
 

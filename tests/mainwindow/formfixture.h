@@ -1,6 +1,6 @@
 #pragma once
 // A main window with recording fakes around it: the opener, a fixed clock, a temporary report
-// folder and a port list the test fills. Every form starts from a zeroed receive state.
+// folder and a port list the test fills.
 
 #include "mainwindow/Unit1.h"
 #include "platform/application.h"
@@ -42,7 +42,6 @@ class FormFixture {
 public:
     explicit FormFixture(qint64 viewCapacity = kTextViewCapacity, QString reportDirectory = {})
     {
-        Unit1State() = ReceiveState{};
         TForm1Services services;
         services.opener = &opener;
         services.clock = &clock;
@@ -74,6 +73,7 @@ public:
         return lines;
     }
 
+    ReceiveState &state() const { return form->Connection().State(); }
     QString status() const { return form->StatusLine().text(); }
     QString caption() const { return form->ConnectAction().text(); }
 

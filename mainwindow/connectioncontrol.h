@@ -1,0 +1,81 @@
+#pragma once
+// ConnectionControl: the operator's control of the device's port, the receive state, the
+// interpreter and its report files, and the once-a-second status decision. No widgets: the
+// window maps what it reports onto its captions and status line.
+//
+// Principles of operation
+// - Everything runs on the UI thread. The receive state is written here and by the
+//   interpreter only.
+// - Every opening, closing and reconfiguring drops the partial line and any partial marker
+//   run, so a run cut by it never completes after the port is reopened.
+// - The operator's commands throw what the port throws; the window's handler logs it. A port
+//   that opened but failed the steps right after (its modem-status read, the purge) is closed
+//   again first, so a failed Connect always leaves the port closed.
+// - A refused purge before a close is logged and the close goes on, or a vanished device would
+//   keep the port, and the window, open for good.
+//
+// Functions
+//   Toggle()            Connect when closed, Disconnect when open.
+//   PrepareForSetup()   closes an open port and drops the partial line and markers; the
+//                       caller shows the settings dialog next. Status and receiving flag stay.
+//   CloseForExit()      purges and closes an open port, the program is ending.
+//   OnRxChar(count)     one received-characters event: sets the receiving flag, reads up to
+//                       `count` bytes and interprets them.
+//   OnConnectionLost()  the port is already closed: logs the loss once and shows the closed
+//                       state.
+//   Tick()              the status timer's decision; a set receiving flag is cleared.
+//   OnOpenChanged       called whenever the port opens or closes, with the status the
+//                       window shows at once, if any.
+
+#include "receiver/receiveinterpreter.h"
+#include "receiver/receivestate.h"
+#include "receiver/reportsave.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Clock;
+class Exception;
+class ShellOpener;
+class TComPort;
+class TextLines;
+
+enum class LinkStatus { Receiving, Connected, NotConnected };
+
+class ConnectionControl {
+public:
+    using FailureHandler = std::function<void(const Exception &)>;
+    using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
+
+    // `onFailure` logs what is met outside an operator's command: failed lines and saves,
+    // refused purges before a close, the lost device.
+    ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
+                      QString reportDirectory, FailureHandler onFailure);
+
+    void Toggle();
+    void PrepareForSetup();
+    void CloseForExit();
+    void OnRxChar(int count);
+    void OnConnectionLost(int errorCode);
+    LinkStatus Tick();
+
+    // What the interpreter carries between batches; tests look at it and seed it.
+    ReceiveState &State() { return m_state; }
+
+    OpenChangedEvent OnOpenChanged;
+
+private:
+    void open();
+    void closePort();
+    void purgeBeforeClose();
+    void showClosed();
+    void notify(bool open, std::optional<LinkStatus> shownAtOnce);
+
+    TComPort &m_port;
+    FailureHandler m_onFailure;
+    ReceiveState m_state;
+    ReportSave m_reports;
+    ReceiveInterpreter m_interpreter;
+};
