@@ -69,9 +69,10 @@ public:
     // The list the settings dialog offers; the system's ports unless replaced (tests).
     void SetPortList(std::shared_ptr<const PortList> ports);
 
-    void Open();
+    // Virtual so that a test can stand in a port whose driver refuses a step.
+    virtual void Open();
     void Close();
-    void ClearBuffer(bool input, bool output);
+    virtual void ClearBuffer(bool input, bool output);
     int ReadStr(QByteArray &str, int count);
     bool Connected() const;
     void ShowSetupDialog();

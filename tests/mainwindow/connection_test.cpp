@@ -1,5 +1,5 @@
-// Opening, closing and configuring the port from the menu, the status line per tick, and the
-// road of received bytes into the view and into report files, over real pseudo-terminals.
+// The connection as the window shows it: captions and status line after each menu command,
+// the settings dialog, Exit and the close box, failures in the view; over real pseudo-terminals.
 
 #include "formfixture.h"
 
@@ -15,11 +15,6 @@ namespace {
 
 const QStringList kOpenFailure{"05 Mar 09 @ 07:08:09", "EComPort",
                                "Unable to open com port (win error code: 2)"};
-
-QStringList reportFiles(const FormFixture &f)
-{
-    return QDir(f.dir.path()).entryList(QDir::Files, QDir::Name);
-}
 
 // A form connected to a fresh pseudo-terminal.
 struct Connected {
@@ -44,19 +39,16 @@ private slots:
         QCOMPARE(c.f.caption(), kCaptionDisconnect);
         QCOMPARE(c.f.status(), kStatusConnected);
 
-        QVERIFY(c.pty.Write("abc\r\npar"));
+        QVERIFY(c.pty.Write("abc\r\n"));
         QTRY_COMPARE(c.f.viewLines(), QStringList{"abc"});
-        QTRY_COMPARE(c.f.state().lineLength, 3);
 
         c.f.form->ConnectAction().trigger();
         QVERIFY(!c.f.form->Port().Connected());
         QCOMPARE(c.f.caption(), kCaptionConnect);
         QCOMPARE(c.f.status(), kStatusNotConnected);
-        QCOMPARE(c.f.state().receiving, 0);
-
-        c.f.form->ConnectAction().trigger(); // the partial line was dropped
-        QVERIFY(c.pty.Write("tial\r\n"));
-        QTRY_COMPARE(c.f.viewLines(), (QStringList{"abc", "tial"}));
+        c.f.form->Timer1Timer(nullptr);
+        QCOMPARE(c.f.status(), kStatusNotConnected); // the receiving flag went with the close
+        QCOMPARE(c.f.viewLines(), QStringList{"abc"});
     }
 
     void statusLineFollowsPortAndDataPerTick()
@@ -76,53 +68,16 @@ private slots:
         QCOMPARE(c.f.status(), kStatusNotConnected);
     }
 
-    void markerRunCutByReconnectOrSetupDoesNotComplete()
-    {
-        Connected c;
-        QVERIFY(c.pty.Write("**\r\n"));
-        QTRY_COMPARE(c.f.state().starCount, 2);
-        c.f.form->ConnectAction().trigger();
-        c.f.form->ConnectAction().trigger();
-        QCOMPARE(c.f.state().starCount, 0);
-        QVERIFY(c.pty.Write("*\r\n~~"));
-        QTRY_COMPARE(c.f.state().tildeCount, 2);
-
-        whenModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
-        c.f.form->SetupAction().trigger();
-        QCOMPARE(c.f.state().tildeCount, 0);
-        QCOMPARE(reportFiles(c.f), QStringList{});
-        QCOMPARE(c.f.viewLines(), (QStringList{"", ""}));
-    }
-
     void failedConnectIsLoggedAndCanBeRetried()
     {
         FormFixture f;
         f.usePort(QStringLiteral("/dev/kx4-no-such-port"));
-        f.state().starCount = 2;
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure);
         QCOMPARE(f.caption(), kCaptionConnect);
         QCOMPARE(f.status(), kStatusNotConnected);
-        QCOMPARE(f.state().starCount, 0);
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure + kOpenFailure);
-    }
-
-    void portHeldByAnotherOpenerCannotBeOpened()
-    {
-        Pty pty;
-        TComPort other;
-        TComPortSettings settings;
-        settings.Port = pty.SlavePath();
-        other.SetSettings(settings);
-        other.Open();
-        FormFixture f;
-        f.usePort(pty.SlavePath());
-        f.form->ConnectAction().trigger();
-        QVERIFY(!f.form->Port().Connected());
-        QCOMPARE(f.viewLines().size(), 3);
-        QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
-        QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Unable to open com port (win error code: ")));
     }
 
     void setupWhileReceivingClosesPortAndLeavesStatusToTheTimer()
@@ -201,23 +156,18 @@ private slots:
         QCOMPARE(c.f.viewLines(), QStringList{});
     }
 
-    void lostDeviceIsLoggedOnceAndPortCanBeOpenedAgain()
+    void lostDeviceIsLoggedAndShowsTheClosedState()
     {
         auto pty = std::make_unique<Pty>();
         FormFixture f;
         f.usePort(pty->SlavePath());
         f.form->ConnectAction().trigger();
-        QVERIFY(pty->Write("**"));
-        QTRY_COMPARE(f.state().starCount, 2);
         pty->CloseMaster();
         QTRY_COMPARE(f.viewLines().size(), 3);
         QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
         QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Connection to the port was lost (win error code: ")));
         QCOMPARE(f.caption(), kCaptionConnect);
         QCOMPARE(f.status(), kStatusNotConnected);
-        QCOMPARE(f.state().starCount, 0);
-        QTest::qWait(300);
-        QCOMPARE(f.viewLines().size(), 3); // no repeated entries
 
         pty = std::make_unique<Pty>();
         f.usePort(pty->SlavePath());
@@ -225,25 +175,6 @@ private slots:
         QVERIFY(f.form->Port().Connected());
         QVERIFY(pty->Write("back\r\n"));
         QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));
-    }
-
-    void receivedCommandsClearAndSaveReports()
-    {
-        Connected c;
-        QVERIFY(c.pty.Write("junk\r\n~~~\r\nA\r\nB\r\n***\r\n"));
-        const QString csv = QStringLiteral("Report05-03-2009_07-08-09.csv");
-        QTRY_COMPARE(reportFiles(c.f), QStringList{csv});
-        QFile report(QDir(c.f.dir.path()).filePath(csv));
-        QVERIFY(report.open(QIODevice::ReadOnly));
-        QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
-        QCOMPARE(c.f.opener.calls.value(0), qMakePair(csv, QString()));
-        QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
-
-        QVERIFY(c.pty.Write("ab^^^"));
-        const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
-        QTRY_COMPARE(c.f.opener.calls.size(), 2);
-        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), txt));
-        QVERIFY(reportFiles(c.f).contains(txt));
     }
 };
 

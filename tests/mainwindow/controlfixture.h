@@ -1,0 +1,101 @@
+#pragma once
+// A ConnectionControl without a window: an in-memory view, a recording opener, a fixed clock, a
+// temporary report folder, a port whose driver can be told to refuse a step, and a record of
+// what the window would be told and what it would log.
+
+#include "formfixture.h"
+
+#include "mainwindow/connectioncontrol.h"
+#include "receiver/memorylines.h"
+#include "serial/systemerror.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// A real port on a real device, whose driver refuses the step a test names.
+struct StandInPort final : TComPort {
+    bool failModemRead = false; // the port opens, then the modem-status read at its end fails
+    bool refusePurge = false;
+
+    void Open() override
+    {
+        if (Connected())
+            return;
+        TComPort::Open();
+        if (failModemRead)
+            throw EComPort("GetCommModemStatus function failed", SystemError::kIo);
+    }
+    void ClearBuffer(bool input, bool output) override
+    {
+        if (refusePurge && Connected())
+            throw EComPort("PurgeComm function failed", SystemError::kIo);
+        TComPort::ClearBuffer(input, output);
+    }
+};
+
+inline QString logEntry(const Exception &e)
+{
+    return QString::fromLatin1(e.ClassName()) + QStringLiteral(": ") + QString::fromStdString(e.Message());
+}
+
+inline QString statusName(LinkStatus status)
+{
+    switch (status) {
+    case LinkStatus::Receiving: return QStringLiteral("Receiving");
+    case LinkStatus::Connected: return QStringLiteral("Connected");
+    case LinkStatus::NotConnected: break;
+    }
+    return QStringLiteral("NotConnected");
+}
+
+class ControlFixture {
+public:
+    explicit ControlFixture(QString reportDirectory = {})
+        : control(port, lines, opener, clock, reportDirectory.isEmpty() ? dir.path() : reportDirectory,
+                  [this](const Exception &e) { log << logEntry(e); })
+    {
+        control.OnOpenChanged = [this](bool open, std::optional<LinkStatus> shown) {
+            changes << QString(open ? "open" : "closed") + (shown ? " " + statusName(*shown) : QString());
+        };
+        port.OnRxChar = [this](QObject *, int count) { control.OnRxChar(count); };
+        port.OnConnectionLost = [this](QObject *, int code) { control.OnConnectionLost(code); };
+    }
+
+    void usePort(const QString &path)
+    {
+        TComPortSettings settings = port.Settings();
+        settings.Port = path;
+        port.SetSettings(settings);
+    }
+
+    // Runs an operator's command as the window's handler does: what it throws is logged.
+    void run(const std::function<void()> &command)
+    {
+        try {
+            command();
+        } catch (const Exception &e) {
+            log << logEntry(e);
+        }
+    }
+
+    QStringList viewLines() const
+    {
+        QStringList result;
+        for (const std::string &line : lines.Lines())
+            result << QString::fromLatin1(line.data(), qsizetype(line.size()));
+        return result;
+    }
+
+    ReceiveState &state() { return control.State(); }
+
+    QTemporaryDir dir;
+    RecordingOpener opener;
+    FixedClock clock{fixtureTime()};
+    MemoryLines lines;
+    StandInPort port;
+    QStringList log;     // "EComPort: message", as the window would log it
+    QStringList changes; // "open Connected", "closed NotConnected", "closed" (status left)
+    ConnectionControl control;
+};
