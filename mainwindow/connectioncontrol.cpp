@@ -77,8 +77,14 @@ void ConnectionControl::open()
 {
     m_state.receiving = 0;
     m_state.ResetLineAndMarkers();
-    m_port.Open();
-    m_port.ClearBuffer(true, true); // what arrived before the open settled is dropped
+    try {
+        m_port.Open();
+        m_port.ClearBuffer(true, true); // what arrived before the open settled is dropped
+    } catch (const Exception &) {
+        // An open port behind a "&Connect" caption would go on receiving unseen.
+        m_port.Close();
+        throw;
+    }
     notify(true, LinkStatus::Connected);
 }
 

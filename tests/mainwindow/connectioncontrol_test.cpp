@@ -209,6 +209,39 @@ private slots:
         QTEST(c.f.changes, "changes");
     }
 
+    // A port that opened but failed the steps right after is closed again: nothing it receives
+    // is interpreted behind a "&Connect" caption, and the next Connect is an ordinary open.
+    void portThatFailsRightAfterOpeningIsClosedAgain_data()
+    {
+        QTest::addColumn<bool>("modemRead");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("modem-status read") << true << "EComPort: GetCommModemStatus function failed (win error code: 5)";
+        QTest::newRow("purge after the open") << false << "EComPort: PurgeComm function failed (win error code: 5)";
+    }
+
+    void portThatFailsRightAfterOpeningIsClosedAgain()
+    {
+        QFETCH(bool, modemRead);
+        QFETCH(QString, logged);
+        Pty pty;
+        ControlFixture f;
+        f.usePort(pty.SlavePath());
+        (modemRead ? f.port.failModemRead : f.port.refusePurge) = true;
+        f.run([&] { f.control.Toggle(); });
+        QCOMPARE(f.log, QStringList{logged});
+        QVERIFY(!f.port.Connected());
+        QCOMPARE(f.changes, QStringList{});
+        QVERIFY(pty.Write("not seen\r\n"));
+        QTest::qWait(100);
+        QCOMPARE(f.viewLines(), QStringList{});
+        QCOMPARE(f.control.Tick(), LinkStatus::NotConnected);
+
+        f.port.failModemRead = f.port.refusePurge = false;
+        f.control.Toggle();
+        QVERIFY(f.port.Connected());
+        QCOMPARE(f.changes, QStringList{"open Connected"});
+    }
+
     void lostDeviceIsLoggedOnceAndPortCanBeOpenedAgain()
     {
         auto pty = std::make_unique<Pty>();
