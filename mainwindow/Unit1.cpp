@@ -63,6 +63,7 @@ void TForm1::bindHandlers()
 {
     connect(Connect1, &QAction::triggered, this, Guarded([this] { Connect1Click(Connect1); }));
     connect(Setup1, &QAction::triggered, this, Guarded([this] { Setup1Click(Setup1); }));
+    connect(Reconnect1, &QAction::toggled, this, Guarded([this] { Reconnect1Click(Reconnect1); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
@@ -94,6 +95,11 @@ void TForm1::Setup1Click(QObject *)
 {
     m_connection.PrepareForSetup();
     ComPort1.ShowSetupDialog();
+}
+
+void TForm1::Reconnect1Click(QObject *)
+{
+    m_connection.SetReconnect(Reconnect1->isChecked());
 }
 
 void TForm1::Exit1Click(QObject *)
@@ -163,6 +169,11 @@ void TForm1::Help1Click(QObject *)
 void TForm1::ChooseConnect()
 {
     Connect1->trigger();
+}
+
+void TForm1::SetReconnect(bool on)
+{
+    Reconnect1->setChecked(on);
 }
 
 void TForm1::changeEvent(QEvent *event)

@@ -51,14 +51,16 @@ public:
 
     // For the command line's --connect: chooses Connect as the menu does.
     void ChooseConnect();
+    // For the command line's --no-reconnect: sets the menu's check as the operator would.
+    void SetReconnect(bool on);
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
-    ConnectionControl &Connection() { return m_connection; }
     RichEditLines &ViewLines() { return m_lines; }
     QsciScintilla &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
+    QAction &ReconnectAction() { return *Reconnect1; }
     QAction &ExitAction() { return *Exit1; }
     QAction &HelpAction() { return *Help1; }
     QLabel &StatusLine() { return *Label1; }
@@ -68,6 +70,7 @@ public:
     void ComPort1ConnectionLost(QObject *Sender, int ErrorCode);
     void Connect1Click(QObject *Sender);
     void Setup1Click(QObject *Sender);
+    void Reconnect1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);

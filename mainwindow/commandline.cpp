@@ -16,6 +16,10 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption connect(QStringLiteral("connect"),
                                      QStringLiteral("Open the port once the window is up."));
     parser.addOption(connect);
+    const QCommandLineOption noReconnect(
+        QStringLiteral("no-reconnect"),
+        QStringLiteral("Start with \"Reconnect automatically\" unchecked: a lost device stays closed."));
+    parser.addOption(noReconnect);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -34,6 +38,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
     CommandLine result;
     result.connect = parser.isSet(connect);
+    result.reconnect = !parser.isSet(noReconnect);
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

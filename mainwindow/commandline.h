@@ -1,5 +1,5 @@
 #pragma once
-// The command line: kx4-receiver [--connect] [PORT], with --help and --version.
+// The command line: kx4-receiver [--connect] [--no-reconnect] [PORT], with --help and --version.
 // With no arguments the program starts as it always did: port closed, start settings.
 
 #include <QString>
@@ -10,6 +10,7 @@
 struct CommandLine {
     std::optional<QString> port; // replaces the start port
     bool connect = false;        // choose Connect once the window is up
+    bool reconnect = true;       // automatic reconnection after a lost device, at start
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

@@ -13,10 +13,13 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
       m_reports(m_state, lines, opener, clock, std::move(reportDirectory)),
       m_interpreter(m_state, lines, m_reports, m_onFailure)
 {
+    m_retry.setInterval(kReconnectIntervalMs);
+    QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { attemptReconnect(); });
 }
 
 void ConnectionControl::Toggle()
 {
+    m_retry.stop();
     if (m_port.Connected()) {
         closePort();
         showClosed();
@@ -27,6 +30,7 @@ void ConnectionControl::Toggle()
 
 void ConnectionControl::PrepareForSetup()
 {
+    m_retry.stop();
     if (m_port.Connected()) {
         closePort();
         m_state.ResetLineAndMarkers();
@@ -38,6 +42,7 @@ void ConnectionControl::PrepareForSetup()
 
 void ConnectionControl::CloseForExit()
 {
+    m_retry.stop();
     if (m_port.Connected()) {
         closePort();
         notify(false, std::nullopt);
@@ -56,12 +61,32 @@ void ConnectionControl::OnRxChar(int count)
 }
 
 // The device went away and the port is closed already: logged once, and the closed state is
-// shown so the operator can connect again when the device is back.
+// shown until the device is back, by the operator's Connect or by reconnection.
 void ConnectionControl::OnConnectionLost(int errorCode)
 {
     if (m_onFailure)
         m_onFailure(EComPort("Connection to the port was lost", errorCode));
     showClosed();
+    if (m_reconnect)
+        m_retry.start();
+}
+
+void ConnectionControl::SetReconnect(bool on)
+{
+    m_reconnect = on;
+    if (!on)
+        m_retry.stop();
+}
+
+// A device that is not back yet is the expected answer while waiting, so it is not logged.
+void ConnectionControl::attemptReconnect()
+{
+    try {
+        open();
+    } catch (const Exception &) {
+        return;
+    }
+    m_retry.stop();
 }
 
 LinkStatus ConnectionControl::Tick()

@@ -13,6 +13,10 @@
 //   again first, so a failed Connect always leaves the port closed.
 // - A refused purge before a close is logged and the close goes on, or a vanished device would
 //   keep the port, and the window, open for good.
+// - Automatic reconnection: after a lost device, while it is switched on (the default), the
+//   same port with the same settings is tried once a second until it opens, and that open is
+//   a Connect. Failed attempts are not logged. Connect, Setup, Exit and switching it off end
+//   the waiting; a Connect then is an ordinary one.
 //
 // Functions
 //   Toggle()            Connect when closed, Disconnect when open.
@@ -21,9 +25,11 @@
 //   CloseForExit()      purges and closes an open port, the program is ending.
 //   OnRxChar(count)     one received-characters event: sets the receiving flag, reads up to
 //                       `count` bytes and interprets them.
-//   OnConnectionLost()  the port is already closed: logs the loss once and shows the closed
-//                       state.
+//   OnConnectionLost()  the port is already closed: logs the loss once, shows the closed
+//                       state, and starts waiting to reconnect when switched on.
 //   Tick()              the status timer's decision; a set receiving flag is cleared.
+//   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
+//   Reconnecting()      true while waiting for the lost device.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
 
@@ -32,6 +38,7 @@
 #include "receiver/reportsave.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -49,6 +56,8 @@ public:
     using FailureHandler = std::function<void(const Exception &)>;
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
 
+    static constexpr int kReconnectIntervalMs = 1000;
+
     // `onFailure` logs what is met outside an operator's command: failed lines and saves,
     // refused purges before a close, the lost device.
     ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
@@ -61,6 +70,10 @@ public:
     void OnConnectionLost(int errorCode);
     LinkStatus Tick();
 
+    void SetReconnect(bool on);
+    bool Reconnect() const { return m_reconnect; }
+    bool Reconnecting() const { return m_retry.isActive(); }
+
     // What the interpreter carries between batches; tests look at it and seed it.
     ReceiveState &State() { return m_state; }
 
@@ -71,6 +84,7 @@ private:
     void closePort();
     void purgeBeforeClose();
     void showClosed();
+    void attemptReconnect();
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
@@ -78,4 +92,6 @@ private:
     ReceiveState m_state;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
+    QTimer m_retry; // runs only while waiting for a lost device
+    bool m_reconnect = true;
 };

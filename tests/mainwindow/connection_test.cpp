@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -154,6 +155,49 @@ private slots:
         QVERIFY(!c.f.form->Port().Connected());
         QVERIFY(!c.f.form->isVisible());
         QCOMPARE(c.f.viewLines(), QStringList{});
+    }
+
+    // While it waits for the device the window shows the closed state; once the device is back
+    // under the same name it shows what a Connect shows. Unchecked, the port stays closed.
+    void lostDeviceComesBackByItselfWhileTheItemIsChecked_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("checked") << true;
+        QTest::newRow("unchecked") << false;
+    }
+
+    void lostDeviceComesBackByItselfWhileTheItemIsChecked()
+    {
+        QFETCH(bool, checked);
+        QTemporaryDir linkDir;
+        const QString link = linkDir.filePath(QStringLiteral("gps"));
+        auto pty = std::make_unique<Pty>();
+        QVERIFY(QFile::link(pty->SlavePath(), link));
+        FormFixture f;
+        f.usePort(link);
+        if (!checked)
+            f.form->ReconnectAction().trigger();
+        QCOMPARE(f.form->ReconnectAction().isChecked(), checked);
+        f.form->ConnectAction().trigger();
+        pty->CloseMaster();
+        QFile::remove(link);
+        QTRY_COMPARE(f.viewLines().size(), 3);
+        QCOMPARE(f.caption(), kCaptionConnect);
+        QCOMPARE(f.status(), kStatusNotConnected);
+
+        pty = std::make_unique<Pty>();
+        QVERIFY(QFile::link(pty->SlavePath(), link));
+        if (checked) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.caption(), kCaptionDisconnect, 5000);
+            QCOMPARE(f.status(), kStatusConnected);
+            QVERIFY(pty->Write("back\r\n"));
+            QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));
+        } else {
+            QTest::qWait(1500);
+            QVERIFY(!f.form->Port().Connected());
+            QCOMPARE(f.caption(), kCaptionConnect);
+        }
+        QCOMPARE(f.viewLines().size(), checked ? 4 : 3); // the loss, logged once
     }
 
     void lostDeviceIsLoggedAndShowsTheClosedState()

@@ -7,7 +7,10 @@
 #include "tests/support/pty.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -29,6 +32,44 @@ struct Connected {
         f.usePort(pty.SlavePath());
         f.control.Toggle();
         f.changes.clear();
+    }
+};
+
+// A device under a fixed name, as /dev/serial/by-id/... names a USB adapter: it can go away
+// (its link goes with it) and come back as another pseudo-terminal under the same name.
+class LinkedDevice {
+public:
+    LinkedDevice() : m_pty(std::make_unique<Pty>()) { QFile::link(m_pty->SlavePath(), Path()); }
+    QString Path() const { return m_dir.filePath(QStringLiteral("gps")); }
+    Pty &Device() { return *m_pty; }
+    void GoAway()
+    {
+        m_pty->CloseMaster();
+        QFile::remove(Path());
+    }
+    void ComeBack()
+    {
+        m_pty = std::make_unique<Pty>();
+        QFile::link(m_pty->SlavePath(), Path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Pty> m_pty;
+};
+
+// A control open on a linked device that has just gone away: it is waiting to reconnect.
+struct Lost {
+    LinkedDevice device;
+    ControlFixture f;
+    Lost()
+    {
+        f.usePort(device.Path());
+        f.control.Toggle();
+        device.GoAway();
+        QTRY_VERIFY(f.control.Reconnecting());
+        f.changes.clear();
+        f.log.clear();
     }
 };
 
@@ -247,11 +288,13 @@ private slots:
         auto pty = std::make_unique<Pty>();
         ControlFixture f;
         f.usePort(pty->SlavePath());
+        f.control.SetReconnect(false);
         f.control.Toggle();
         pty->CloseMaster();
         QTRY_COMPARE(f.log, QStringList{kLost});
         QTest::qWait(300);
         QCOMPARE(f.log, QStringList{kLost}); // no repeated entries
+        QVERIFY(!f.control.Reconnecting());
 
         pty = std::make_unique<Pty>();
         f.usePort(pty->SlavePath());
@@ -259,6 +302,75 @@ private slots:
         QVERIFY(f.port.Connected());
         QVERIFY(pty->Write("back\r\n"));
         QTRY_COMPARE(f.viewLines(), QStringList{"back"});
+    }
+
+    void lostDeviceIsFoundAgainUnderItsNameAndReceptionGoesOn()
+    {
+        LinkedDevice device;
+        ControlFixture f;
+        f.usePort(device.Path());
+        f.control.Toggle();
+        QVERIFY(device.Device().Write("par**"));
+        QTRY_COMPARE(f.state().starCount, 2);
+        device.GoAway();
+        QTRY_COMPARE(f.log, QStringList{kLost});
+        QCOMPARE(f.changes, (QStringList{"open Connected", "closed NotConnected"}));
+        QVERIFY(f.control.Reconnecting());
+
+        QTest::qWait(2 * ConnectionControl::kReconnectIntervalMs + 200); // attempts fail unseen
+        QCOMPARE(f.log, QStringList{kLost});
+        QCOMPARE(f.changes.size(), 2);
+        QCOMPARE(f.control.Tick(), LinkStatus::NotConnected);
+
+        device.ComeBack();
+        QTRY_VERIFY_WITH_TIMEOUT(f.port.Connected(), 5000);
+        QVERIFY(!f.control.Reconnecting());
+        QCOMPARE(f.changes.last(), QStringLiteral("open Connected"));
+        QCOMPARE(f.state().starCount, 0);
+        QVERIFY(device.Device().Write("*tial\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"tial"});
+        QCOMPARE(f.log, QStringList{kLost});
+    }
+
+    void waitingEndsOnConnectSetupExitOrSwitchingOff_data()
+    {
+        QTest::addColumn<int>("command"); // Command, or -1: switched off
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("Connect") << int(Command::Toggle)
+                                 << QStringList{"EComPort: Unable to open com port (win error code: 2)"};
+        QTest::newRow("Setup") << int(Command::Setup) << QStringList{};
+        QTest::newRow("Exit") << int(Command::Exit) << QStringList{};
+        QTest::newRow("switched off") << -1 << QStringList{};
+    }
+
+    void waitingEndsOnConnectSetupExitOrSwitchingOff()
+    {
+        QFETCH(int, command);
+        Lost l;
+        switch (command) {
+        case int(Command::Toggle): l.f.run([&] { l.f.control.Toggle(); }); break;
+        case int(Command::Setup): l.f.control.PrepareForSetup(); break;
+        case int(Command::Exit): l.f.control.CloseForExit(); break;
+        default: l.f.control.SetReconnect(false); break;
+        }
+        QVERIFY(!l.f.control.Reconnecting());
+        QTEST(l.f.log, "log");
+        l.device.ComeBack();
+        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
+        QVERIFY(!l.f.port.Connected());
+    }
+
+    void portThatOpensButFailsIsNotKeptWhileWaiting()
+    {
+        Lost l;
+        l.f.port.failModemRead = true;
+        l.device.ComeBack();
+        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
+        QVERIFY(!l.f.port.Connected());
+        QVERIFY(l.f.control.Reconnecting());
+        QCOMPARE(l.f.log, QStringList{});
+        l.f.port.failModemRead = false;
+        QTRY_VERIFY_WITH_TIMEOUT(l.f.port.Connected(), 5000);
     }
 
     void receivedCommandsClearAndSaveReports()

@@ -73,7 +73,6 @@ public:
         return lines;
     }
 
-    ReceiveState &state() const { return form->Connection().State(); }
     QString status() const { return form->StatusLine().text(); }
     QString caption() const { return form->ConnectAction().text(); }
 

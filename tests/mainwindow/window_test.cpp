@@ -49,7 +49,10 @@ private slots:
         QStringList communications;
         for (const QAction *a : bar[1]->menu()->actions())
             communications << a->text();
-        QCOMPARE(communications, (QStringList{"&Connect", "&Setup..."}));
+        QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically"}));
+        const QAction *reconnect = bar[1]->menu()->actions().value(2);
+        QVERIFY(reconnect->isCheckable());
+        QVERIFY(reconnect->isChecked());
         QVERIFY(bar[2]->menu() == nullptr); // Help is a command of its own
     }
 
