@@ -1,0 +1,129 @@
+// The real program against the simulated device under a fixed link, as a USB receiver is named
+// by /dev/serial/by-id/...: the device goes away and comes back under the same link, and the
+// program picks reception up again by itself, unless started with --no-reconnect.
+
+#include "receiverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// Generated sentences without checksums (no marker byte in them), and a CSV save twice a
+// second, so every report shows how far reception has come.
+class SimulatedDevice {
+public:
+    explicit SimulatedDevice(const QString &link)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(KX4_GPS_SIM_BIN),
+                        {"--link", link, "--rate", "5", "--save-csv-every", "0.5", "--settle-ms", "200"});
+        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
+            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SimulatedDevice() { Stop(); }
+    QString Device() const { return m_device; }
+    // Ends it as an operator would; its pseudo-terminal and the link go with it.
+    bool Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return true;
+        m_process.terminate();
+        if (m_process.waitForFinished(10000))
+            return true;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return false;
+    }
+
+private:
+    QProcess m_process;
+    QString m_device;
+};
+
+// The largest report: the view only grows here, so it is the latest.
+QByteArray latestReport(const ReceiverProcess &receiver)
+{
+    QByteArray latest;
+    for (const QString &name : receiver.ReportNames()) {
+        const QByteArray content = receiver.ReportContent(name);
+        if (content.size() > latest.size())
+            latest = content;
+    }
+    return latest;
+}
+
+// Waits until a report shows sentences received after the loss was logged.
+bool waitForReceptionAfterLoss(const ReceiverProcess &receiver, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QByteArray report = latestReport(receiver);
+        const qsizetype loss = report.indexOf("Connection to the port was lost");
+        if (loss >= 0 && report.indexOf("$GP", loss) >= 0)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool waitForFirstReport(const ReceiverProcess &receiver, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && receiver.ReportNames().isEmpty())
+        QTest::qWait(50);
+    return !receiver.ReportNames().isEmpty();
+}
+
+} // namespace
+
+class ReconnectEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void deviceBackUnderItsLinkIsReceivedAgain_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("reconnect automatically") << true;
+        QTest::newRow("--no-reconnect") << false;
+    }
+
+    void deviceBackUnderItsLinkIsReceivedAgain()
+    {
+        QFETCH(bool, reconnect);
+        QTemporaryDir linkDir;
+        const QString link = linkDir.filePath(QStringLiteral("gps"));
+        auto first = std::make_unique<SimulatedDevice>(link);
+        QVERIFY(!first->Device().isEmpty());
+        QStringList arguments{"--connect", link};
+        if (!reconnect)
+            arguments.prepend(QStringLiteral("--no-reconnect"));
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+        QVERIFY(receiver.WaitUntilOpen(first->Device(), 30000));
+        QVERIFY(waitForFirstReport(receiver, 30000));
+
+        QVERIFY(first->Stop());
+        QVERIFY(!QFileInfo::exists(link));
+        QTest::qWait(1500); // attempts on the missing link meanwhile
+
+        SimulatedDevice second(link);
+        QVERIFY(!second.Device().isEmpty());
+        QCOMPARE(receiver.WaitUntilOpen(second.Device(), 2000), reconnect);
+        if (reconnect) {
+            QVERIFY(waitForReceptionAfterLoss(receiver, 30000));
+        } else {
+            QVERIFY(!receiver.WaitUntilOpen(second.Device(), 1500));
+        }
+        QVERIFY(receiver.Running());
+
+        const QByteArray report = latestReport(receiver);
+        QCOMPARE(report.count("Connection to the port was lost (win error code: "), reconnect ? 1 : 0);
+        QCOMPARE(report.count("Unable to open com port"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(ReconnectEndToEnd)
+#include "reconnect_e2e_test.moc"
