@@ -3,12 +3,12 @@
 
 #include "formfixture.h"
 
+#include "linkeddevice.h"
 #include "tests/support/pty.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -169,28 +169,23 @@ private slots:
     void lostDeviceComesBackByItselfWhileTheItemIsChecked()
     {
         QFETCH(bool, checked);
-        QTemporaryDir linkDir;
-        const QString link = linkDir.filePath(QStringLiteral("gps"));
-        auto pty = std::make_unique<Pty>();
-        QVERIFY(QFile::link(pty->SlavePath(), link));
+        LinkedDevice device;
         FormFixture f;
-        f.usePort(link);
+        f.usePort(device.Path());
         if (!checked)
             f.form->ReconnectAction().trigger();
         QCOMPARE(f.form->ReconnectAction().isChecked(), checked);
         f.form->ConnectAction().trigger();
-        pty->CloseMaster();
-        QFile::remove(link);
+        device.GoAway();
         QTRY_COMPARE(f.viewLines().size(), 3);
         QCOMPARE(f.caption(), kCaptionConnect);
         QCOMPARE(f.status(), kStatusNotConnected);
 
-        pty = std::make_unique<Pty>();
-        QVERIFY(QFile::link(pty->SlavePath(), link));
+        device.ComeBack();
         if (checked) {
             QTRY_COMPARE_WITH_TIMEOUT(f.caption(), kCaptionDisconnect, 5000);
             QCOMPARE(f.status(), kStatusConnected);
-            QVERIFY(pty->Write("back\r\n"));
+            QVERIFY(device.Device().Write("back\r\n"));
             QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));
         } else {
             QTest::qWait(1500);

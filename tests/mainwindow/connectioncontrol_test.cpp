@@ -4,13 +4,11 @@
 
 #include "controlfixture.h"
 
+#include "linkeddevice.h"
 #include "tests/support/pty.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -33,29 +31,6 @@ struct Connected {
         f.control.Toggle();
         f.changes.clear();
     }
-};
-
-// A device under a fixed name, as /dev/serial/by-id/... names a USB adapter: it can go away
-// (its link goes with it) and come back as another pseudo-terminal under the same name.
-class LinkedDevice {
-public:
-    LinkedDevice() : m_pty(std::make_unique<Pty>()) { QFile::link(m_pty->SlavePath(), Path()); }
-    QString Path() const { return m_dir.filePath(QStringLiteral("gps")); }
-    Pty &Device() { return *m_pty; }
-    void GoAway()
-    {
-        m_pty->CloseMaster();
-        QFile::remove(Path());
-    }
-    void ComeBack()
-    {
-        m_pty = std::make_unique<Pty>();
-        QFile::link(m_pty->SlavePath(), Path());
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<Pty> m_pty;
 };
 
 // A control open on a linked device that has just gone away: it is waiting to reconnect.
