@@ -1,10 +1,9 @@
 // The connection without a window, over real pseudo-terminals: every operator command from
 // each state, the resets, the status decision, failed and refused steps, the lost device, and
-// the road of received bytes into the view and into report files.
+// the road of received bytes into the view and into report files. Reconnection: its own file.
 
 #include "controlfixture.h"
 
-#include "linkeddevice.h"
 #include "tests/support/pty.h"
 
 #include <QDir>
@@ -13,8 +12,6 @@
 namespace {
 
 enum class Command { Toggle, Setup, Exit, Lost };
-
-const QString kLost = QStringLiteral("EComPort: Connection to the port was lost (win error code: 5)");
 
 QStringList reportFiles(const ControlFixture &f)
 {
@@ -30,21 +27,6 @@ struct Connected {
         f.usePort(pty.SlavePath());
         f.control.Toggle();
         f.changes.clear();
-    }
-};
-
-// A control open on a linked device that has just gone away: it is waiting to reconnect.
-struct Lost {
-    LinkedDevice device;
-    ControlFixture f;
-    Lost()
-    {
-        f.usePort(device.Path());
-        f.control.Toggle();
-        device.GoAway();
-        QTRY_VERIFY(f.control.Reconnecting());
-        f.changes.clear();
-        f.log.clear();
     }
 };
 
@@ -80,7 +62,7 @@ private slots:
                                     << QStringList{};
         QTest::newRow("open: device lost") << true << Command::Lost << false
                                            << QStringList{"closed NotConnected"} << true << 0
-                                           << QStringList{kLost};
+                                           << QStringList{kLostEntry};
     }
 
     void everyCommandFromEachState()
@@ -266,9 +248,9 @@ private slots:
         f.control.SetReconnect(false);
         f.control.Toggle();
         pty->CloseMaster();
-        QTRY_COMPARE(f.log, QStringList{kLost});
+        QTRY_COMPARE(f.log, QStringList{kLostEntry});
         QTest::qWait(300);
-        QCOMPARE(f.log, QStringList{kLost}); // no repeated entries
+        QCOMPARE(f.log, QStringList{kLostEntry}); // no repeated entries
         QVERIFY(!f.control.Reconnecting());
 
         pty = std::make_unique<Pty>();
@@ -277,75 +259,6 @@ private slots:
         QVERIFY(f.port.Connected());
         QVERIFY(pty->Write("back\r\n"));
         QTRY_COMPARE(f.viewLines(), QStringList{"back"});
-    }
-
-    void lostDeviceIsFoundAgainUnderItsNameAndReceptionGoesOn()
-    {
-        LinkedDevice device;
-        ControlFixture f;
-        f.usePort(device.Path());
-        f.control.Toggle();
-        QVERIFY(device.Device().Write("par**"));
-        QTRY_COMPARE(f.state().starCount, 2);
-        device.GoAway();
-        QTRY_COMPARE(f.log, QStringList{kLost});
-        QCOMPARE(f.changes, (QStringList{"open Connected", "closed NotConnected"}));
-        QVERIFY(f.control.Reconnecting());
-
-        QTest::qWait(2 * ConnectionControl::kReconnectIntervalMs + 200); // attempts fail unseen
-        QCOMPARE(f.log, QStringList{kLost});
-        QCOMPARE(f.changes.size(), 2);
-        QCOMPARE(f.control.Tick(), LinkStatus::NotConnected);
-
-        device.ComeBack();
-        QTRY_VERIFY_WITH_TIMEOUT(f.port.Connected(), 5000);
-        QVERIFY(!f.control.Reconnecting());
-        QCOMPARE(f.changes.last(), QStringLiteral("open Connected"));
-        QCOMPARE(f.state().starCount, 0);
-        QVERIFY(device.Device().Write("*tial\r\n"));
-        QTRY_COMPARE(f.viewLines(), QStringList{"tial"});
-        QCOMPARE(f.log, QStringList{kLost});
-    }
-
-    void waitingEndsOnConnectSetupExitOrSwitchingOff_data()
-    {
-        QTest::addColumn<int>("command"); // Command, or -1: switched off
-        QTest::addColumn<QStringList>("log");
-        QTest::newRow("Connect") << int(Command::Toggle)
-                                 << QStringList{"EComPort: Unable to open com port (win error code: 2)"};
-        QTest::newRow("Setup") << int(Command::Setup) << QStringList{};
-        QTest::newRow("Exit") << int(Command::Exit) << QStringList{};
-        QTest::newRow("switched off") << -1 << QStringList{};
-    }
-
-    void waitingEndsOnConnectSetupExitOrSwitchingOff()
-    {
-        QFETCH(int, command);
-        Lost l;
-        switch (command) {
-        case int(Command::Toggle): l.f.run([&] { l.f.control.Toggle(); }); break;
-        case int(Command::Setup): l.f.control.PrepareForSetup(); break;
-        case int(Command::Exit): l.f.control.CloseForExit(); break;
-        default: l.f.control.SetReconnect(false); break;
-        }
-        QVERIFY(!l.f.control.Reconnecting());
-        QTEST(l.f.log, "log");
-        l.device.ComeBack();
-        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
-        QVERIFY(!l.f.port.Connected());
-    }
-
-    void portThatOpensButFailsIsNotKeptWhileWaiting()
-    {
-        Lost l;
-        l.f.port.failModemRead = true;
-        l.device.ComeBack();
-        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
-        QVERIFY(!l.f.port.Connected());
-        QVERIFY(l.f.control.Reconnecting());
-        QCOMPARE(l.f.log, QStringList{});
-        l.f.port.failModemRead = false;
-        QTRY_VERIFY_WITH_TIMEOUT(l.f.port.Connected(), 5000);
     }
 
     void receivedCommandsClearAndSaveReports()

@@ -35,6 +35,8 @@ struct StandInPort final : TComPort {
     }
 };
 
+inline const QString kLostEntry = QStringLiteral("EComPort: Connection to the port was lost (win error code: 5)");
+
 inline QString logEntry(const Exception &e)
 {
     return QString::fromLatin1(e.ClassName()) + QStringLiteral(": ") + QString::fromStdString(e.Message());

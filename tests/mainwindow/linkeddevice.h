@@ -1,4 +1,6 @@
 #pragma once
+// A device under a fixed name, as /dev/serial/by-id/... names a USB adapter: it can go away
+// (its link goes with it) and come back as another pseudo-terminal under the same name.
 
 #include "tests/support/pty.h"
 
@@ -7,8 +9,6 @@
 
 #include <memory>
 
-// A device under a fixed name, as /dev/serial/by-id/... names a USB adapter: it can go away
-// (its link goes with it) and come back as another pseudo-terminal under the same name.
 class LinkedDevice {
 public:
     LinkedDevice() : m_pty(std::make_unique<Pty>()) { QFile::link(m_pty->SlavePath(), Path()); }
