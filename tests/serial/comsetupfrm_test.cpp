@@ -78,6 +78,23 @@ TComSetupFrm *shownDialog()
     return nullptr;
 }
 
+// Shows the port's settings dialog, hands it to `check` and closes it with `button` whatever
+// the checks find (or ShowSetupDialog would never return). False when no dialog came up.
+bool runSetupDialog(TComPort &port, const QString &button, const std::function<void(TComSetupFrm *)> &check)
+{
+    bool sawDialog = false;
+    QTimer::singleShot(0, &port, [&] {
+        TComSetupFrm *dialog = shownDialog();
+        if (!dialog)
+            return;
+        sawDialog = true;
+        const auto close = qScopeGuard([&] { dialog->findChild<QPushButton *>(button)->click(); });
+        check(dialog);
+    });
+    port.ShowSetupDialog();
+    return sawDialog;
+}
+
 TComPortSettings mixedSettings()
 {
     TComPortSettings s;
@@ -286,14 +303,7 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
     before.Port = "ttyS0";
     port.SetSettings(before);
 
-    bool sawDialog = false;
-    QTimer::singleShot(0, this, [&] {
-        TComSetupFrm *dialog = shownDialog();
-        if (!dialog)
-            return;
-        sawDialog = true;
-        // Closed whatever the checks find, or ShowSetupDialog would never return.
-        const auto close = qScopeGuard([&] { dialog->findChild<QPushButton *>(button)->click(); });
+    const bool sawDialog = runSetupDialog(port, button, [&](TComSetupFrm *dialog) {
         const QRect screen = dialog->screen()->availableGeometry();
         const QPoint offset = dialog->frameGeometry().center() - screen.center();
         QVERIFY2(dialog->parentWidget() == nullptr && offset.manhattanLength() <= 4, "not centred on the screen");
@@ -302,7 +312,6 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
         list(*dialog, "portCombo")->setCurrentText("ttyUSB0");
         list(*dialog, "baudCombo")->setCurrentText("19200");
     });
-    port.ShowSetupDialog();
 
     QVERIFY(sawDialog);
     TComPortSettings after = before;
@@ -417,18 +426,11 @@ void TComSetupFrmTest::showSetupDialog_stableLinkCanBeChosen()
     TComPort port;
     port.SetPortList(std::make_shared<SystemPortList>(byId.path()));
 
-    bool sawDialog = false;
-    QTimer::singleShot(0, this, [&] {
-        TComSetupFrm *dialog = shownDialog();
-        if (!dialog)
-            return;
-        sawDialog = true;
-        const auto close = qScopeGuard([&] { dialog->findChild<QPushButton *>("okButton")->click(); });
+    const bool sawDialog = runSetupDialog(port, "okButton", [&](TComSetupFrm *dialog) {
         QComboBox *ports = list(*dialog, "portCombo");
         QVERIFY(entries(ports).contains(link));
         ports->setCurrentIndex(ports->findText(link));
     });
-    port.ShowSetupDialog();
     QVERIFY(sawDialog);
     QCOMPARE(port.Settings().Port, link);
 }
