@@ -4,20 +4,6 @@
 
 #include <QMessageBox>
 
-namespace {
-
-// Keeps class name and message of a failure that outlives the handler that raised it.
-class StoredException final : public Exception {
-public:
-    explicit StoredException(const Exception &e) : Exception(e.Message()), m_className(e.ClassName()) {}
-    const char *ClassName() const noexcept override { return m_className.c_str(); }
-
-private:
-    std::string m_className;
-};
-
-} // namespace
-
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 TApplication::~TApplication() = default;
@@ -40,12 +26,9 @@ QString TApplication::Title() const
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Exception &e) {
-        HandleFailure(e);
-        return true;
-    }
+    bool handled = true; // a failed event counts as handled
+    RunGuarded([&] { handled = QApplication::notify(receiver, event); }, HandleFailure);
+    return handled;
 }
 
 void TApplication::HandleFailure(const Exception &e)

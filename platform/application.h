@@ -9,6 +9,7 @@
 // the standard error box (ShowException) and returns.
 
 #include "platform/exceptions.h"
+#include "platform/guard.h"
 
 #include <QApplication>
 
@@ -49,11 +50,5 @@ private:
 template <class Handler>
 auto Guarded(Handler handler)
 {
-    return [handler = std::move(handler)]() {
-        try {
-            handler();
-        } catch (const Exception &e) {
-            TApplication::HandleFailure(e);
-        }
-    };
+    return [handler = std::move(handler)]() { RunGuarded(handler, TApplication::HandleFailure); };
 }

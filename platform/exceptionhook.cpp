@@ -2,7 +2,6 @@
 
 #include "exceptions.h"
 
-
 namespace {
 
 ExceptionHook &installedHook()
@@ -10,17 +9,6 @@ ExceptionHook &installedHook()
     static ExceptionHook hook;
     return hook;
 }
-
-// Keeps the class name of a failure that has to travel on as a copy.
-class ForwardedException final : public Exception {
-public:
-    ForwardedException(const Exception &original)
-        : Exception(original.Message()), m_className(original.ClassName()) {}
-    const char *ClassName() const noexcept override { return m_className.c_str(); }
-
-private:
-    std::string m_className;
-};
 
 } // namespace
 
@@ -39,6 +27,6 @@ void HandleException(const Exception &e)
     if (dynamic_cast<const EAbort *>(&e))
         return;
     if (!installedHook())
-        throw ForwardedException(e);
+        throw StoredException(e);
     installedHook()(e);
 }

@@ -39,3 +39,15 @@ public:
         : Exception(message + " (win error code: " + std::to_string(errorCode) + ")") {}
     const char *ClassName() const noexcept override { return "EComPort"; }
 };
+
+// A copy of a failure that has to outlive the handler that raised it, or travel on past its
+// catch: it keeps the original's class name and message.
+class StoredException final : public Exception {
+public:
+    explicit StoredException(const Exception &original)
+        : Exception(original.Message()), m_className(original.ClassName()) {}
+    const char *ClassName() const noexcept override { return m_className.c_str(); }
+
+private:
+    std::string m_className;
+};

@@ -1,6 +1,6 @@
 #include "receiver/receiveinterpreter.h"
 
-#include "platform/exceptions.h"
+#include "platform/guard.h"
 #include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 #include "receiver/textlines.h"
@@ -36,12 +36,10 @@ ReceiveInterpreter::ReceiveInterpreter(ReceiveState &state, TextLines &lines, Re
 template <typename Action>
 void ReceiveInterpreter::Guarded(Action &&action)
 {
-    try {
-        action();
-    } catch (const Exception &failure) {
+    RunGuarded(std::forward<Action>(action), [this](const Exception &failure) {
         if (m_onFailure)
             m_onFailure(failure);
-    }
+    });
 }
 
 void ReceiveInterpreter::Interpret(const char *data, std::size_t count)

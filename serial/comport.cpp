@@ -2,6 +2,7 @@
 
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
+#include "platform/guard.h"
 #include "serial/comsetupfrm.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -56,18 +58,17 @@ int refusal(const QSerialPort &port, Call &&call)
 // A handler's failure must not travel into Qt's signal dispatch (an exception that escapes a
 // QSerialPort slot leaves the port silent for good): it goes to the application's hook, and
 // when there is none, or the hook fails, to the log.
+void reportFailure(const Exception &failure)
+{
+    RunGuarded([&] { HandleException(failure); }, [](const Exception &unhandled) {
+        qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
+    });
+}
+
 template <typename Call>
 void dispatchGuarded(Call &&call)
 {
-    try {
-        call();
-    } catch (const Exception &e) {
-        try {
-            HandleException(e);
-        } catch (const Exception &unhandled) {
-            qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
-        }
-    }
+    RunGuarded(std::forward<Call>(call), reportFailure);
 }
 
 // Counts the signals of the port being delivered, so that Close() inside one of them defers

@@ -1,47 +1,34 @@
 #include "serial/comsetupfrm.h"
 
+#include "serial/settingentries.h"
 #include "ui_comsetupfrm.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
-// The flow-control list's rows other than "Custom", in the list's order.
-struct FlowRow {
-    TRTSFlowControl controlRts;
-    bool outCtsFlow;
-    bool xonXoffIn;
-    bool xonXoffOut;
-};
-constexpr std::array<FlowRow, 3> kFlowRows = {{
-    {TRTSFlowControl::rtsHandshake, true, false, false}, // "Hardware"
-    {TRTSFlowControl::rtsDisable, false, true, true},    // "Software"
-    {TRTSFlowControl::rtsDisable, false, false, false},  // "None"
-}};
-constexpr int kCustomFlowRow = static_cast<int>(kFlowRows.size());
+template <typename Table>
+void fill(QComboBox *list, const Table &table)
+{
+    for (const auto &entry : table)
+        list->addItem(QString::fromLatin1(entry.text));
+}
 
+// The setting of the chosen entry; `fallback` when no entry is chosen.
+template <typename Table, typename Setting>
+Setting chosen(const QComboBox *list, const Table &table, Setting fallback)
+{
+    const int row = list->currentIndex();
+    if (row < 0 || row >= static_cast<int>(table.size()))
+        return fallback;
+    return table[static_cast<std::size_t>(row)].setting;
+}
+
+// The flow-control row matching the four flow settings; "Custom" when none does.
 int flowRowOf(const TComFlowControl &flow)
 {
-    const auto matches = [&](const FlowRow &row) {
-        return row.controlRts == flow.ControlRTS && row.outCtsFlow == flow.OutCTSFlow
-            && row.xonXoffIn == flow.XonXoffIn && row.xonXoffOut == flow.XonXoffOut;
-    };
-    return static_cast<int>(std::find_if(kFlowRows.begin(), kFlowRows.end(), matches) - kFlowRows.begin());
-}
-
-// The baud-rate, data-bits, stop-bits and parity lists hold their enum's values in
-// declaration order, so a value's row is its enum value.
-template <typename Enum>
-int rowOf(Enum value)
-{
-    return static_cast<int>(value);
-}
-
-template <typename Enum>
-Enum valueAt(const QComboBox *list, Enum fallback)
-{
-    return list->currentIndex() < 0 ? fallback : static_cast<Enum>(list->currentIndex());
+    const int row = RowOf(kFlowEntries, std::optional(FlowCombinationOf(flow)));
+    return row >= 0 ? row : RowOf(kFlowEntries, std::optional<FlowCombination>());
 }
 
 } // namespace
@@ -50,11 +37,21 @@ TComSetupFrm::TComSetupFrm(const QStringList &ports, const TComPortSettings &cur
     : QDialog(parent), m_ui(std::make_unique<Ui::TComSetupFrm>()), m_current(current)
 {
     m_ui->setupUi(this);
+    // Fixed size: no maximise button, and the window manager is told so by the size hints too.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    // A long device path shows in full at least in its tool tip.
+    connect(m_ui->portCombo, &QComboBox::editTextChanged, m_ui->portCombo, &QWidget::setToolTip);
     QStringList sorted = ports;
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     m_ui->portCombo->addItems(sorted);
+    fill(m_ui->baudCombo, kBaudRateEntries);
+    fill(m_ui->dataBitsCombo, kDataBitsEntries);
+    fill(m_ui->stopBitsCombo, kStopBitsEntries);
+    fill(m_ui->parityCombo, kParityEntries);
+    fill(m_ui->flowCombo, kFlowEntries);
     showSettings();
 }
 
@@ -67,10 +64,10 @@ void TComSetupFrm::showSettings()
     m_ui->portCombo->setCurrentIndex(portRow);
     if (portRow < 0)
         m_ui->portCombo->setEditText(m_current.Port);
-    m_ui->baudCombo->setCurrentIndex(rowOf(m_current.BaudRate));
-    m_ui->dataBitsCombo->setCurrentIndex(rowOf(m_current.DataBits));
-    m_ui->stopBitsCombo->setCurrentIndex(rowOf(m_current.StopBits));
-    m_ui->parityCombo->setCurrentIndex(rowOf(m_current.Parity.Bits));
+    m_ui->baudCombo->setCurrentIndex(RowOf(kBaudRateEntries, m_current.BaudRate));
+    m_ui->dataBitsCombo->setCurrentIndex(RowOf(kDataBitsEntries, m_current.DataBits));
+    m_ui->stopBitsCombo->setCurrentIndex(RowOf(kStopBitsEntries, m_current.StopBits));
+    m_ui->parityCombo->setCurrentIndex(RowOf(kParityEntries, m_current.Parity.Bits));
     m_ui->flowCombo->setCurrentIndex(flowRowOf(m_current.FlowControl));
 }
 
@@ -79,18 +76,16 @@ TComPortSettings TComSetupFrm::Result() const
     TComPortSettings result = m_current;
     result.Port = m_ui->portCombo->currentText().trimmed();
     // "Custom" selects brCustom and leaves CustomBaudRate as it is.
-    result.BaudRate = valueAt(m_ui->baudCombo, m_current.BaudRate);
-    result.DataBits = valueAt(m_ui->dataBitsCombo, m_current.DataBits);
-    result.StopBits = valueAt(m_ui->stopBitsCombo, m_current.StopBits);
-    result.Parity.Bits = valueAt(m_ui->parityCombo, m_current.Parity.Bits);
+    result.BaudRate = chosen(m_ui->baudCombo, kBaudRateEntries, m_current.BaudRate);
+    result.DataBits = chosen(m_ui->dataBitsCombo, kDataBitsEntries, m_current.DataBits);
+    result.StopBits = chosen(m_ui->stopBitsCombo, kStopBitsEntries, m_current.StopBits);
+    result.Parity.Bits = chosen(m_ui->parityCombo, kParityEntries, m_current.Parity.Bits);
     // "Custom" flow leaves the four as they are; DTR and DSR flow are never the dialog's.
-    const int flowRow = m_ui->flowCombo->currentIndex();
-    if (flowRow >= 0 && flowRow < kCustomFlowRow) {
-        const FlowRow &row = kFlowRows.at(static_cast<std::size_t>(flowRow));
-        result.FlowControl.ControlRTS = row.controlRts;
-        result.FlowControl.OutCTSFlow = row.outCtsFlow;
-        result.FlowControl.XonXoffIn = row.xonXoffIn;
-        result.FlowControl.XonXoffOut = row.xonXoffOut;
+    if (const auto flow = chosen(m_ui->flowCombo, kFlowEntries, std::optional<FlowCombination>())) {
+        result.FlowControl.ControlRTS = flow->controlRts;
+        result.FlowControl.OutCTSFlow = flow->outCtsFlow;
+        result.FlowControl.XonXoffIn = flow->xonXoffIn;
+        result.FlowControl.XonXoffOut = flow->xonXoffOut;
     }
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// TComSetupFrm: the port settings dialog. A pure mapper between its six lists and a
+// TComSetupFrm: the port settings dialog, fixed-size. A pure mapper between its six lists and a
 // TComPortSettings value: it shows the given settings, and on OK Result() holds the choices.
+// All lists but the port's are filled from the setting tables (serial/settingentries.h). The
+// port field is wide enough for a stable device link and shows the whole text as its tool tip.
 
 #include "serial/comsettings.h"
 

@@ -1,38 +1,15 @@
 #include "serial/linesettings.h"
 
+#include "serial/settingentries.h"
+
 namespace {
 
-QSerialPort::DataBits dataBits(TDataBits bits)
+// What the line is set to for `setting`; `fallback` for a value no entry selects.
+template <typename Table, typename Setting, typename Line>
+Line lineOf(const Table &table, Setting setting, Line fallback)
 {
-    switch (bits) {
-    case TDataBits::dbFive: return QSerialPort::Data5;
-    case TDataBits::dbSix: return QSerialPort::Data6;
-    case TDataBits::dbSeven: return QSerialPort::Data7;
-    case TDataBits::dbEight: break;
-    }
-    return QSerialPort::Data8;
-}
-
-QSerialPort::Parity parity(TParityBits bits)
-{
-    switch (bits) {
-    case TParityBits::prOdd: return QSerialPort::OddParity;
-    case TParityBits::prEven: return QSerialPort::EvenParity;
-    case TParityBits::prMark: return QSerialPort::MarkParity;
-    case TParityBits::prSpace: return QSerialPort::SpaceParity;
-    case TParityBits::prNone: break;
-    }
-    return QSerialPort::NoParity;
-}
-
-QSerialPort::StopBits stopBits(TStopBits bits)
-{
-    switch (bits) {
-    case TStopBits::sbOne5StopBits: return QSerialPort::OneAndHalfStop; // refused on POSIX
-    case TStopBits::sbTwoStopBits: return QSerialPort::TwoStop;
-    case TStopBits::sbOneStopBit: break;
-    }
-    return QSerialPort::OneStop;
+    const int row = RowOf(table, setting);
+    return row < 0 ? fallback : table[static_cast<std::size_t>(row)].line;
 }
 
 // termios has one switch for the RTS/CTS handshake in both directions and one for XON/XOFF,
@@ -58,9 +35,9 @@ LineSettings ToLineSettings(const TComPortSettings &settings)
 {
     LineSettings line;
     line.baudRate = BaudRateValue(settings.BaudRate, settings.CustomBaudRate);
-    line.dataBits = dataBits(settings.DataBits);
-    line.parity = parity(settings.Parity.Bits);
-    line.stopBits = stopBits(settings.StopBits);
+    line.dataBits = lineOf(kDataBitsEntries, settings.DataBits, QSerialPort::Data8);
+    line.parity = lineOf(kParityEntries, settings.Parity.Bits, QSerialPort::NoParity);
+    line.stopBits = lineOf(kStopBitsEntries, settings.StopBits, QSerialPort::OneStop);
     line.flowControl = flowControl(settings.FlowControl);
     // No DTR/DSR handshake exists here: DTR is held on, so the device sees us ready.
     line.dtr = settings.FlowControl.ControlDTR != TDTRFlowControl::dtrDisable;

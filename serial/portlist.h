@@ -1,7 +1,10 @@
 #pragma once
 // Where the settings dialog gets the list of the system's serial ports from.
 
+#include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class PortList {
 public:
@@ -11,8 +14,22 @@ public:
     virtual QStringList Ports() const = 0;
 };
 
-// The ports Qt SerialPort finds. Pseudo-terminals are never among them.
+// The folder where the system keeps a stable link for every serial device it knows by its
+// identity (vendor, product, serial number); a link keeps its name when the device returns
+// under another name (ttyUSB0 coming back as ttyUSB1).
+inline const QString kSerialByIdFolder = QStringLiteral("/dev/serial/by-id");
+
+// The ports Qt SerialPort finds, and beside them, as full paths, the stable links of
+// `byIdFolder` whose device is present. Pseudo-terminals are never among them.
 class SystemPortList final : public PortList {
 public:
+    explicit SystemPortList(QString byIdFolder = kSerialByIdFolder) : m_byIdFolder(std::move(byIdFolder)) {}
     QStringList Ports() const override;
+
+private:
+    QString m_byIdFolder;
 };
+
+// The full paths of the links in `folder` that lead to something present; none when the
+// folder does not exist (no such device plugged in).
+QStringList StableLinks(const QString &folder);

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "serial/comport.h"
 #include "serial/comsetupfrm.h"
+#include "serial/linesettings.h"
 #include "serial/portlist.h"
 
 #include <QtTest>
@@ -11,8 +12,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QScreen>
+#include <QSerialPortInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -72,6 +78,23 @@ TComSetupFrm *shownDialog()
     return nullptr;
 }
 
+// Shows the port's settings dialog, hands it to `check` and closes it with `button` whatever
+// the checks find (or ShowSetupDialog would never return). False when no dialog came up.
+bool runSetupDialog(TComPort &port, const QString &button, const std::function<void(TComSetupFrm *)> &check)
+{
+    bool sawDialog = false;
+    QTimer::singleShot(0, &port, [&] {
+        TComSetupFrm *dialog = shownDialog();
+        if (!dialog)
+            return;
+        sawDialog = true;
+        const auto close = qScopeGuard([&] { dialog->findChild<QPushButton *>(button)->click(); });
+        check(dialog);
+    });
+    port.ShowSetupDialog();
+    return sawDialog;
+}
+
 TComPortSettings mixedSettings()
 {
     TComPortSettings s;
@@ -99,6 +122,12 @@ private slots:
     void showSetupDialog_okReplacesCancelKeeps_data();
     void showSetupDialog_okReplacesCancelKeeps();
     void showSetupDialog_unreadablePortList_showsNothing();
+    void everyEntry_setsTheLineItNames_data();
+    void everyEntry_setsTheLineItNames();
+    void systemPortList_offersPresentStableLinks();
+    void showSetupDialog_stableLinkCanBeChosen();
+    void portField_fitsAStableLink_toolTipFollowsTheText();
+    void fixedSize_noMaximiseButton();
 };
 
 void TComSetupFrmTest::opening_showsCurrentValues_data()
@@ -274,14 +303,7 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
     before.Port = "ttyS0";
     port.SetSettings(before);
 
-    bool sawDialog = false;
-    QTimer::singleShot(0, this, [&] {
-        TComSetupFrm *dialog = shownDialog();
-        if (!dialog)
-            return;
-        sawDialog = true;
-        // Closed whatever the checks find, or ShowSetupDialog would never return.
-        const auto close = qScopeGuard([&] { dialog->findChild<QPushButton *>(button)->click(); });
+    const bool sawDialog = runSetupDialog(port, button, [&](TComSetupFrm *dialog) {
         const QRect screen = dialog->screen()->availableGeometry();
         const QPoint offset = dialog->frameGeometry().center() - screen.center();
         QVERIFY2(dialog->parentWidget() == nullptr && offset.manhattanLength() <= 4, "not centred on the screen");
@@ -290,7 +312,6 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
         list(*dialog, "portCombo")->setCurrentText("ttyUSB0");
         list(*dialog, "baudCombo")->setCurrentText("19200");
     });
-    port.ShowSetupDialog();
 
     QVERIFY(sawDialog);
     TComPortSettings after = before;
@@ -322,6 +343,143 @@ void TComSetupFrmTest::showSetupDialog_unreadablePortList_showsNothing()
     QCoreApplication::processEvents();
     QVERIFY(!sawDialog);
     QCOMPARE(port.Settings(), before);
+}
+
+void TComSetupFrmTest::everyEntry_setsTheLineItNames_data()
+{
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("line"); // the line setting the entry's text names
+    const auto rows = [](const char *name, const QStringList &texts, const std::function<QString(const QString &)> &line) {
+        for (const QString &text : texts)
+            QTest::addRow("%s %s", name, qPrintable(text)) << QString(name) << text << line(text);
+    };
+    rows("baudCombo", {"110", "300", "600", "1200", "2400", "4800", "9600", "14400", "19200", "38400", "56000",
+                       "57600", "115200", "128000", "256000"}, [](const QString &t) { return t; });
+    rows("baudCombo", {"Custom"}, [](const QString &) { return QString("31250"); }); // the custom rate
+    rows("dataBitsCombo", {"5", "6", "7", "8"}, [](const QString &t) { return "Data" + t; });
+    rows("stopBitsCombo", {"1", "1.5", "2"}, [](const QString &t) {
+        return QString(t == "1" ? "OneStop" : t == "2" ? "TwoStop" : "OneAndHalfStop");
+    });
+    rows("parityCombo", {"Odd", "Even", "Mark", "Space"}, [](const QString &t) { return t + "Parity"; });
+    rows("parityCombo", {"None"}, [](const QString &) { return QString("NoParity"); });
+    rows("flowCombo", {"Hardware", "Software"}, [](const QString &t) { return t + "Control"; });
+    rows("flowCombo", {"None"}, [](const QString &) { return QString("NoFlowControl"); });
+    rows("flowCombo", {"Custom"}, [](const QString &) { return QString("SoftwareControl"); }); // XON in only
+}
+
+void TComSetupFrmTest::everyEntry_setsTheLineItNames()
+{
+    QFETCH(QString, listName);
+    QFETCH(QString, entry);
+    QFETCH(QString, line);
+    TComPortSettings start = mixedSettings();
+    start.FlowControl.OutCTSFlow = false; // leaves XON/XOFF inward only: software flow on the line
+    TComSetupFrm dialog({}, start);
+    QComboBox *combo = list(dialog, listName.toLatin1());
+    combo->setCurrentIndex(combo->findText(entry));
+    QCOMPARE(combo->currentText(), entry);
+    const TComPortSettings chosen = dialog.Result();
+    const LineSettings set = ToLineSettings(chosen);
+
+    const auto key = [](const char *enumName, int value) {
+        const QMetaObject &meta = QSerialPort::staticMetaObject;
+        return QString(meta.enumerator(meta.indexOfEnumerator(enumName)).valueToKey(value));
+    };
+    const QMap<QString, QString> lineOf = {
+        {"baudCombo", QString::number(set.baudRate)},
+        {"dataBitsCombo", key("DataBits", set.dataBits)},
+        {"stopBitsCombo", key("StopBits", set.stopBits)},
+        {"parityCombo", key("Parity", set.parity)},
+        {"flowCombo", key("FlowControl", set.flowControl)},
+    };
+    QCOMPARE(lineOf.value(listName), line);
+    // Reopened on the result, the list shows the same entry: text and setting agree both ways.
+    TComSetupFrm reopened({}, chosen);
+    QCOMPARE(list(reopened, listName.toLatin1())->currentText(), entry);
+}
+
+void TComSetupFrmTest::systemPortList_offersPresentStableLinks()
+{
+    QTemporaryDir byId;
+    QVERIFY(byId.isValid());
+    const QString adapter = byId.filePath("usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0");
+    const QString receiver = byId.filePath("usb-u-blox_AG_u-blox_GNSS_receiver-if00");
+    QVERIFY(QFile::link("/dev/null", adapter)); // a character device, as a tty is
+    QVERIFY(QFile::link("/dev/zero", receiver));
+    QVERIFY(QFile::link(byId.filePath("ttyUSB9-gone"), byId.filePath("usb-unplugged-if00"))); // leads nowhere
+    QVERIFY(QDir(byId.path()).mkdir("subfolder"));
+
+    QStringList plain;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        plain << info.portName();
+    QCOMPARE(SystemPortList(byId.path()).Ports(), plain + QStringList({adapter, receiver}));
+    QCOMPARE(SystemPortList(byId.filePath("missing")).Ports(), plain);
+}
+
+void TComSetupFrmTest::showSetupDialog_stableLinkCanBeChosen()
+{
+    QTemporaryDir byId;
+    QVERIFY(byId.isValid());
+    const QString link = byId.filePath("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    QVERIFY(QFile::link("/dev/null", link));
+    TComPort port;
+    port.SetPortList(std::make_shared<SystemPortList>(byId.path()));
+
+    const bool sawDialog = runSetupDialog(port, "okButton", [&](TComSetupFrm *dialog) {
+        QComboBox *ports = list(*dialog, "portCombo");
+        QVERIFY(entries(ports).contains(link));
+        ports->setCurrentIndex(ports->findText(link));
+    });
+    QVERIFY(sawDialog);
+    QCOMPARE(port.Settings().Port, link);
+}
+
+void TComSetupFrmTest::portField_fitsAStableLink_toolTipFollowsTheText()
+{
+    const QString path = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller_D-if00-port0";
+    TComPortSettings settings;
+    settings.Port = path;
+    TComSetupFrm dialog({"ttyS0", "ttyUSB0"}, settings);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QComboBox *ports = list(dialog, "portCombo");
+    QLineEdit *field = ports->lineEdit();
+    QVERIFY(field);
+    QCOMPARE(field->text(), path);
+    QVERIFY2(field->width() >= field->fontMetrics().horizontalAdvance(path),
+             qPrintable(QString("field %1 px, path %2 px").arg(field->width()).arg(field->fontMetrics().horizontalAdvance(path))));
+    QCOMPARE(ports->toolTip(), path);
+
+    ports->setEditText("/dev/pts/12");
+    QCOMPARE(ports->toolTip(), "/dev/pts/12");
+    QTest::keyClicks(field, "3");
+    QCOMPARE(ports->toolTip(), "/dev/pts/123");
+    ports->setCurrentIndex(1);
+    QCOMPARE(ports->toolTip(), "ttyUSB0");
+
+    settings.Port = "ttyS0"; // the entry a list selects by itself
+    TComSetupFrm listed({"ttyS0", "ttyUSB0"}, settings);
+    QCOMPARE(list(listed, "portCombo")->toolTip(), "ttyS0");
+}
+
+void TComSetupFrmTest::fixedSize_noMaximiseButton()
+{
+    TComSetupFrm dialog({"ttyS0"}, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint)); // only the hints below, not the system's defaults
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QCOMPARE(dialog.windowType(), Qt::Dialog);
+    QCOMPARE(dialog.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.size(), dialog.maximumSize());
+    dialog.resize(dialog.width() + 200, dialog.height() + 100);
+    QCOMPARE(dialog.size(), dialog.maximumSize());
 }
 
 QTEST_MAIN(TComSetupFrmTest)

@@ -28,6 +28,17 @@ std::string SimProcess::devicePath()
     return m_process.readLine().trimmed().toStdString();
 }
 
+std::string SimProcess::waitForNote(const std::string &text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::string notes = standardError();
+    while (notes.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        m_process.waitForReadyRead(100);
+        notes += standardError();
+    }
+    return notes;
+}
+
 void SimProcess::terminate()
 {
     m_process.terminate();

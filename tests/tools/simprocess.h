@@ -22,6 +22,8 @@ public:
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     std::string standardOutput() { return m_process.readAllStandardOutput().toStdString(); }
     std::string standardError() { return m_process.readAllStandardError().toStdString(); }
+    // Collects standard error until it holds `text` or the timeout passes; what was collected.
+    std::string waitForNote(const std::string &text, std::chrono::milliseconds timeout);
 
 private:
     QProcess m_process;
