@@ -79,11 +79,19 @@ QString ReportSave::WriteReport(const QString &baseName) const
                 continue;
             throw EFCreateError("Cannot create file " + name.toStdString());
         }
+        // The file is ours alone: a write that fails part way removes it, so no truncated
+        // report is ever left under a report's name.
+        // (QFile::remove() on the object itself gives up when the close reported an error.)
+        auto discard = qScopeGuard([&file] {
+            file.close();
+            QFile::remove(file.fileName());
+        });
         m_lines.SaveToStream(file);
         const bool flushed = file.flush();
         file.close();
         if (!flushed || file.error() != QFileDevice::NoError)
             throw EWriteError("Failed to Save Stream");
+        discard.dismiss();
         return name;
     }
 }

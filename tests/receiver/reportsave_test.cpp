@@ -193,7 +193,8 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
         EXPECT_EQ(e.Message(), "Failed to Save Stream");
     }
     expectFailedSave(h, before);
-    EXPECT_EQ(QFileInfo(h.ReportPath(ReportName(GetParam()))).size(), qint64(kLimit));
+    // The part that was written is gone: a truncated file would pass for a good report.
+    EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
 }
 
 class ConfirmationRefused : public ::testing::TestWithParam<ReportKind> {};
