@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
 #include "platform/application.h"
+#include "platform/processsignals.h"
 #include "platform/translations.h"
 
 #include <QTimer>
@@ -26,6 +27,7 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
 
 int main(int argc, char *argv[])
 {
+    IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     TApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {

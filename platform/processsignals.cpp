@@ -1,0 +1,8 @@
+#include "platform/processsignals.h"
+
+#include <csignal>
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
