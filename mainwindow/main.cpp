@@ -37,6 +37,12 @@ int main(int argc, char *argv[])
         TForm1 form;
         Form1 = &form;
         applyCommandLine(form, commandLine);
+        // A termination signal ends the program as the menu's Exit does (the port purged and
+        // closed, its lock removed); the loops of any dialog open at the time end with it.
+        const TerminationSignals termination([&form](int) {
+            form.ExitAction().trigger();
+            QCoreApplication::exit(0);
+        });
         form.show();
         app.exec();
         Form1 = nullptr;

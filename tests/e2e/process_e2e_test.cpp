@@ -1,5 +1,6 @@
 // The real program under what the system may do to its process: a file-size limit makes a large
-// save a failed save, logged, with nothing left behind, and the program goes on.
+// save a failed save, logged, with nothing left behind, and the program goes on; a termination
+// signal ends it as the menu's Exit does, its port closed and the port's lock file removed.
 
 #include "receiverprocess.h"
 
@@ -7,9 +8,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -71,6 +74,20 @@ QString waitForReportStartingWith(ReceiverProcess &receiver, const QByteArray &h
     return {};
 }
 
+// Qt SerialPort's lock files of `device` that exist: LCK.. followed by the device's path below
+// /dev with '/' as '_', in the system's lock folders (/var/lock is often a link to /run/lock).
+QStringList lockFilesOf(const QString &device)
+{
+    const QString name = QFileInfo(device).canonicalFilePath().mid(5).replace('/', '_');
+    QStringList found;
+    for (const QString folder : {"/run/lock", "/var/lock"}) {
+        const QFileInfo lock(folder + "/LCK.." + name);
+        if (lock.exists() && !found.contains(lock.canonicalFilePath()))
+            found << lock.canonicalFilePath();
+    }
+    return found;
+}
+
 } // namespace
 
 class ProcessEndToEnd : public QObject {
@@ -110,6 +127,29 @@ private slots:
             QVERIFY2(other == name || !receiver.ReportContent(other).contains(lines.left(100)),
                      qPrintable(other));
         QVERIFY(receiver.Running());
+    }
+
+    void terminationSignal_endsAsExitDoes_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void terminationSignal_endsAsExitDoes()
+    {
+        QFETCH(int, signal);
+        Pty device;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()});
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QCOMPARE(lockFilesOf(device.SlavePath()).size(), 1);
+
+        QCOMPARE(::kill(pid_t(receiver.Process().processId()), signal), 0);
+        QVERIFY(receiver.Process().waitForFinished(30000));
+        QCOMPARE(receiver.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(receiver.Process().exitCode(), 0);
+        QCOMPARE(lockFilesOf(device.SlavePath()), QStringList());
     }
 };
 
