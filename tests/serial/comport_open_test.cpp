@@ -2,9 +2,13 @@
 
 #include "tests/serial/portreader.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using SettingsChange = std::function<void(TComPortSettings &)>;
 Q_DECLARE_METATYPE(SettingsChange)
@@ -17,6 +21,9 @@ private slots:
     void ptyWithoutModemLines_opensWithEachSetting_data();
     void ptyWithoutModemLines_opensWithEachSetting();
     void secondOpener_isKeptOutWhileFirstHoldsPort();
+    void secondOpener_byAnotherNameOfTheDevice_isRefused_data();
+    void secondOpener_byAnotherNameOfTheDevice_isRefused();
+    void deviceLockedByAnotherHolder_isRefusedUntilReleased();
     void lostDevice_closesOnceAndPortOpensAgain_data();
     void lostDevice_closesOnceAndPortOpensAgain();
 };
@@ -119,6 +126,66 @@ void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
     first.Close();
     second.Open();
     QVERIFY(second.Connected());
+}
+
+void ComPortOpenTest::secondOpener_byAnotherNameOfTheDevice_isRefused_data()
+{
+    QTest::addColumn<bool>("firstByLink");
+    QTest::addColumn<bool>("secondByLink");
+    QTest::newRow("device, then a link to it") << false << true;
+    QTest::newRow("a link, then the device") << true << false;
+}
+
+void ComPortOpenTest::secondOpener_byAnotherNameOfTheDevice_isRefused()
+{
+    QFETCH(bool, firstByLink);
+    QFETCH(bool, secondByLink);
+    Pty pty;
+    // A link of its own name, as /dev/serial/by-id/... is: as root neither TIOCEXCL nor a lock
+    // file named after the link would keep the second opener out.
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("gps-by-id"));
+    QVERIFY(QFile::link(pty.SlavePath(), link));
+    const auto settingsBy = [&](bool byLink) {
+        TComPortSettings settings = settingsFor(pty);
+        settings.Port = byLink ? link : pty.SlavePath();
+        return settings;
+    };
+    TComPort first;
+    first.SetSettings(settingsBy(firstByLink));
+    Reader reader(first);
+    first.Open();
+
+    TComPort second;
+    second.SetSettings(settingsBy(secondByLink));
+    QCOMPARE(messageOfOpen(second), "Unable to open com port (win error code: 13)");
+    QVERIFY(!second.Connected());
+    QVERIFY(pty.Write("all mine"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("all mine"), 10000);
+
+    first.Close();
+    second.Open();
+    QVERIFY(second.Connected());
+}
+
+void ComPortOpenTest::deviceLockedByAnotherHolder_isRefusedUntilReleased()
+{
+    Pty pty;
+    // Another program holding the device's own lock, with no lock file of Qt's kind.
+    const int holder = ::open(QFile::encodeName(pty.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { ::close(holder); });
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    QCOMPARE(messageOfOpen(port), "Unable to open com port (win error code: 13)");
+    QVERIFY(!port.Connected());
+
+    // Refused without a trace: no lock file of ours stays behind.
+    QCOMPARE(::flock(holder, LOCK_UN), 0);
+    port.Open();
+    QVERIFY(port.Connected());
 }
 
 void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain_data()
