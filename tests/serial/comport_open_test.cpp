@@ -34,6 +34,11 @@ void ComPortOpenTest::refusedOpen_leavesPortClosed_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing port") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/kx4-no-such-port"; })
                                   << "Unable to open com port (win error code: 2)";
+    // The error of the call that failed, not one left over from an earlier call.
+    QTest::newRow("5,000-character path") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/" + QString(4995, 'x'); })
+                                          << "Unable to open com port (win error code: 36)";
+    QTest::newRow("a file taken for a folder") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/null/ttyS0"; })
+                                               << "Unable to open com port (win error code: 20)";
     QTest::newRow("7 data bits, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.DataBits = TDataBits::dbSeven; })
                                                    << "SetCommState function failed (win error code: 22)";
     QTest::newRow("even parity, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.Parity.Bits = TParityBits::prEven; })
