@@ -20,9 +20,8 @@ private slots:
     void refusedOpen_leavesPortClosed();
     void ptyWithoutModemLines_opensWithEachSetting_data();
     void ptyWithoutModemLines_opensWithEachSetting();
+    void secondOpener_isKeptOutWhileFirstHoldsPort_data();
     void secondOpener_isKeptOutWhileFirstHoldsPort();
-    void secondOpener_byAnotherNameOfTheDevice_isRefused_data();
-    void secondOpener_byAnotherNameOfTheDevice_isRefused();
     void deviceLockedByAnotherHolder_isRefusedUntilReleased();
     void lostDevice_closesOnceAndPortOpensAgain_data();
     void lostDevice_closesOnceAndPortOpensAgain();
@@ -111,37 +110,16 @@ void ComPortOpenTest::ptyWithoutModemLines_opensWithEachSetting()
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("$GPGGA\r\n"), 10000);
 }
 
-void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
-{
-    Pty pty;
-    TComPort first;
-    first.SetSettings(settingsFor(pty));
-    Reader reader(first);
-    first.Open();
-
-    TComPort second;
-    second.SetSettings(settingsFor(pty));
-    // Qt's lock file keeps the second opener out (as root TIOCEXCL would not): access denied.
-    QCOMPARE(messageOfOpen(second), "Unable to open com port (win error code: 13)");
-    QVERIFY(!second.Connected());
-
-    QVERIFY(pty.Write("still mine"));
-    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("still mine"), 10000);
-
-    first.Close();
-    second.Open();
-    QVERIFY(second.Connected());
-}
-
-void ComPortOpenTest::secondOpener_byAnotherNameOfTheDevice_isRefused_data()
+void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort_data()
 {
     QTest::addColumn<bool>("firstByLink");
     QTest::addColumn<bool>("secondByLink");
-    QTest::newRow("device, then a link to it") << false << true;
+    QTest::newRow("both by the device's path") << false << false;
+    QTest::newRow("the device, then a link to it") << false << true;
     QTest::newRow("a link, then the device") << true << false;
 }
 
-void ComPortOpenTest::secondOpener_byAnotherNameOfTheDevice_isRefused()
+void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
 {
     QFETCH(bool, firstByLink);
     QFETCH(bool, secondByLink);
@@ -165,8 +143,9 @@ void ComPortOpenTest::secondOpener_byAnotherNameOfTheDevice_isRefused()
     second.SetSettings(settingsBy(secondByLink));
     QCOMPARE(messageOfOpen(second), "Unable to open com port (win error code: 13)");
     QVERIFY(!second.Connected());
-    QVERIFY(pty.Write("all mine"));
-    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("all mine"), 10000);
+
+    QVERIFY(pty.Write("still mine"));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("still mine"), 10000);
 
     first.Close();
     second.Open();
