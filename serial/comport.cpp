@@ -3,21 +3,16 @@
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
 #include "serial/comsetupfrm.h"
+#include "serial/devicelock.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
 #include "serial/systemerror.h"
 
-#include <QFile>
 #include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-
-#ifndef _WIN32
-#include <sys/file.h>
-#endif
 
 namespace {
 
@@ -49,41 +44,6 @@ int openFailureCode(const QSerialPort &port)
         return SystemError::kAccessDenied;
 #endif
     return code;
-}
-
-// The device a port name stands for, with its links resolved, so that every name of one device
-// (a /dev/serial/by-id link, the node itself) takes the same lock. A name that is not a path
-// is one of /dev, as Qt reads it. When the path leads nowhere the open fails with the error of
-// the resolution (no such file, name too long, a loop of links, ...).
-QString canonicalDevicePath(const QString &name)
-{
-#ifdef _WIN32
-    return name;
-#else
-    if (name.isEmpty())
-        return name;
-    const bool isPath = name.startsWith('/') || name.startsWith("./") || name.startsWith("../");
-    const QByteArray path = QFile::encodeName(isPath ? name : QStringLiteral("/dev/") + name);
-    char resolved[PATH_MAX];
-    SystemError::Clear();
-    if (!::realpath(path.constData(), resolved))
-        throw EComPort("Unable to open com port", SystemError::Last());
-    return QFile::decodeName(resolved);
-#endif
-}
-
-// Takes the device's own advisory lock on the opened descriptor; 0 when it is ours, else the
-// error number to refuse the open with (access denied while another holder has it). Unlike the
-// lock file it is tied to the device itself, and unlike TIOCEXCL root cannot pass it unknowingly.
-int lockDevice([[maybe_unused]] const QSerialPort &port)
-{
-#ifdef _WIN32
-    return 0; // Windows opens a serial port exclusively by itself
-#else
-    if (::flock(static_cast<int>(port.handle()), LOCK_EX | LOCK_NB) == 0)
-        return 0;
-    return errno == EWOULDBLOCK ? SystemError::kAccessDenied : errno;
-#endif
 }
 
 // Runs one setting call; 0 when it was taken, else the error number of its refusal.
@@ -151,14 +111,14 @@ void TComPort::Open()
     if (Connected())
         return;
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(canonicalDevicePath(m_settings.Port));
+    port->setPortName(CanonicalDevicePath(m_settings.Port));
     // No driver queue sizes to request here; Qt's own read buffer stays unbounded, so nothing
     // is dropped while the UI thread is busy elsewhere.
     port->setReadBufferSize(0);
     SystemError::Clear();
     if (!port->open(QIODevice::ReadWrite))
         throw EComPort("Unable to open com port", openFailureCode(*port));
-    if (const int code = lockDevice(*port)) {
+    if (const int code = LockDevice(*port)) {
         port->close();
         throw EComPort("Unable to open com port", code);
     }
