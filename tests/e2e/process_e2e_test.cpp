@@ -151,6 +151,19 @@ private slots:
         QCOMPARE(receiver.Process().exitCode(), 0);
         QCOMPARE(lockFilesOf(device.SlavePath()), QStringList());
     }
+
+    void hangUpIgnoredAtStart_staysIgnored()
+    {
+        Pty device;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
+                                 [] { std::signal(SIGHUP, SIG_IGN); }); // as nohup starts it
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QCOMPARE(::kill(pid_t(receiver.Process().processId()), SIGHUP), 0);
+        QVERIFY(receiver.WaitUntilReceiving(device));
+        QCOMPARE(::kill(pid_t(receiver.Process().processId()), SIGTERM), 0);
+        QVERIFY(receiver.Process().waitForFinished(30000));
+        QCOMPARE(receiver.Process().exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcessEndToEnd)
