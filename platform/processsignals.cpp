@@ -53,8 +53,12 @@ TerminationSignals::TerminationSignals(Handler handler, QObject *parent)
     action.sa_handler = onTerminationSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kTerminationSignals.size(); ++i)
-        ::sigaction(kTerminationSignals[i], &action, &g_earlier[i]);
+    for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
+        // A signal ignored from the start stays ignored: nohup asked for that.
+        ::sigaction(kTerminationSignals[i], nullptr, &g_earlier[i]);
+        if (g_earlier[i].sa_handler != SIG_IGN)
+            ::sigaction(kTerminationSignals[i], &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()

@@ -10,7 +10,8 @@
 //   IgnoreFileSizeSignal()  a write past the file-size limit (RLIMIT_FSIZE) then fails with EFBIG,
 //                           a refused write like a full disk, instead of killing the process.
 //   TerminationSignals      while one exists, SIGTERM, SIGINT and SIGHUP call its handler from
-//                           the event loop with the signal's number, once per signal delivered;
+//                           the event loop with the signal's number, once per signal delivered
+//                           (one that was ignored when it was made, as under nohup, stays so);
 //                           when it is destroyed they get their earlier dispositions back. At most
 //                           one exists at a time. If no pipe can be had the signals keep their
 //                           default disposition (the program still runs) and a warning is logged.

@@ -19,7 +19,7 @@ struct DiskSpace {
 // folder: creating the report then fails on its own).
 using FreeSpaceQuery = std::function<std::optional<DiskSpace>(const QString &folder)>;
 
-// The system's answer (QStorageInfo).
+// The system's answer (statvfs; QStorageInfo on Windows).
 std::optional<DiskSpace> SystemFreeSpace(const QString &folder);
 
 // The floor: 1 GiB, or 5 % of the file system when that is less.

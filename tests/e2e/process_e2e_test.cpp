@@ -88,6 +88,23 @@ QStringList lockFilesOf(const QString &device)
     return found;
 }
 
+// A line of /proc/<pid>/status holding a signal set ("SigIgn", "SigCgt"), as a mask.
+quint64 signalMask(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+quint64 signalBit(int signal)
+{
+    return quint64(1) << (signal - 1);
+}
+
 } // namespace
 
 class ProcessEndToEnd : public QObject {
@@ -150,6 +167,21 @@ private slots:
         QCOMPARE(receiver.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(receiver.Process().exitCode(), 0);
         QCOMPARE(lockFilesOf(device.SlavePath()), QStringList());
+    }
+
+    void hangUpIgnoredAtStart_staysIgnored()
+    {
+        Pty device;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
+                                 [] { std::signal(SIGHUP, SIG_IGN); }); // as nohup starts it
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        const qint64 pid = receiver.Process().processId();
+        QVERIFY(signalMask(pid, "SigIgn") & signalBit(SIGHUP));
+        QVERIFY(signalMask(pid, "SigCgt") & signalBit(SIGTERM));
+
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+        QVERIFY(receiver.Process().waitForFinished(30000));
+        QCOMPARE(receiver.Process().exitCode(), 0);
     }
 };
 
