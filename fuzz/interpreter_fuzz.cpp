@@ -81,7 +81,7 @@ Outcome run(const std::uint8_t *data, std::size_t size, std::uint8_t mode, bool 
     MemoryLines view((mode & 2) ? 64 : MemoryLines::kUnlimited);
     RecordingOpener opener(reportFolder);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(state, view, opener, clock, reportFolder);
+    ReportSave reports(view, opener, clock, reportFolder);
     Outcome out;
     ReceiveInterpreter interpreter(state, view, reports, [&out](const Exception &failure) {
         out.failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());

@@ -47,7 +47,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
       m_formatSettings(ReadRegionalSettings()),
       m_lines(*RichEdit1, services.viewCapacity),
-      m_reports(receiveState, m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
+      m_reports(m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
                 m_clock, directoryOr(services.reportDirectory)),
       m_interpreter(receiveState, m_lines, m_reports,
                     [this](const Exception &e) { AppException(&ComPort1, e); })

@@ -4,13 +4,11 @@
 #include "platform/datetimeformat.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
-#include "receiver/receivestate.h"
 #include "receiver/textlines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 
@@ -36,9 +34,9 @@ bool isTaken(const QString &path)
 
 } // namespace
 
-ReportSave::ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener,
-                       const Clock &clock, QString directory)
-    : m_state(state), m_lines(lines), m_opener(opener), m_clock(clock),
+ReportSave::ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock,
+                       QString directory)
+    : m_lines(lines), m_opener(opener), m_clock(clock),
       m_directory(std::move(directory))
 {
 }
@@ -51,18 +49,18 @@ QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
 
 QString ReportSave::Save(ReportKind kind)
 {
-    // The command is over however the save ends: the next line starts clean instead of every
-    // line feed retrying a save with a count stuck at 3. A CSV report resets after its
-    // confirmation lines, a text report before them as well.
-    const auto over = qScopeGuard([this] { m_state.ResetLineAndMarkers(); });
+    const QString name = WriteAndOpen(kind);
+    Confirm(name);
+    return name;
+}
+
+QString ReportSave::WriteAndOpen(ReportKind kind)
+{
     const QString name = WriteReport(BaseName(kind, m_clock.Now()));
-    if (kind == ReportKind::Csv) {
+    if (kind == ReportKind::Csv)
         m_opener.Open(name, QString());
-    } else {
+    else
         m_opener.Open(QStringLiteral("write.exe"), name);
-        m_state.ResetLineAndMarkers();
-    }
-    AddConfirmation(QStringLiteral("file: ") + name + QStringLiteral(" saved."));
     return name;
 }
 
@@ -88,9 +86,9 @@ QString ReportSave::WriteReport(const QString &baseName) const
     }
 }
 
-void ReportSave::AddConfirmation(const QString &confirmation)
+void ReportSave::Confirm(const QString &name)
 {
     m_lines.Add(std::string_view());
-    const QByteArray bytes = confirmation.toLocal8Bit();
+    const QByteArray bytes = (QStringLiteral("file: ") + name + QStringLiteral(" saved.")).toLocal8Bit();
     m_lines.Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

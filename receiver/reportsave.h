@@ -8,21 +8,23 @@
 class Clock;
 class ShellOpener;
 class TextLines;
-struct ReceiveState;
 
 enum class ReportKind { Csv, Text };
 
 class ReportSave {
 public:
     // Reports are written into `directory` (the process's current directory in the program).
-    ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener, const Clock &clock,
-               QString directory);
+    ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock, QString directory);
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
     // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
-    // replaced. Throws EFCreateError or EWriteError when the file cannot be written; the save
-    // command is over all the same: the marker counts and the line length are 0 afterwards.
+    // replaced. Throws EFCreateError or EWriteError when the file cannot be written; nothing is
+    // then opened or confirmed. Save is WriteAndOpen, then Confirm: a caller that ends its
+    // command between the two calls them itself.
     QString Save(ReportKind kind);
+    QString WriteAndOpen(ReportKind kind);
+    // Appends the confirmation lines: an empty line, then "file: <name> saved.".
+    void Confirm(const QString &name);
 
     // "Report" + stamp + extension, the name before any suffix for a taken name.
     static QString BaseName(ReportKind kind, const QDateTime &at);
@@ -30,9 +32,7 @@ public:
 private:
     // Creates the first free name from `baseName` and writes the view into it; returns the name.
     QString WriteReport(const QString &baseName) const;
-    void AddConfirmation(const QString &confirmation);
 
-    ReceiveState &m_state;
     TextLines &m_lines;
     ShellOpener &m_opener;
     const Clock &m_clock;

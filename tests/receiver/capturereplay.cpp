@@ -72,7 +72,7 @@ CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture)
     CountingLines lines;
     SummarisingOpener opener(folder.path(), s.reports);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(state, lines, opener, clock, folder.path());
+    ReportSave reports(lines, opener, clock, folder.path());
     ReceiveInterpreter interpreter(state, lines, reports, [&replay](const Exception &failure) {
         replay.failures << QString::fromStdString(failure.ClassName() + (": " + failure.Message()));
     });

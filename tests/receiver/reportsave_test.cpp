@@ -57,7 +57,7 @@ TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
     addLines(h.view, {"A", "B"});
     gatherPartialLineAndRuns(h.state);
 
-    EXPECT_EQ(h.reports.Save(c.kind), c.name);
+    EXPECT_EQ(h.interpreter.SaveReport(c.kind), c.name);
     EXPECT_EQ(c.name.size(), 29);
     EXPECT_EQ(ReadFile(h.ReportPath(c.name.toStdString())), "A\r\nB\r\n");
     EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{c.open});
@@ -146,7 +146,7 @@ TEST_P(CreateFails, inMissingFolderAndInFolderThatIsAFile)
         addLines(h.view, {"A"});
         gatherPartialLineAndRuns(h.state);
         try {
-            h.reports.Save(GetParam());
+            h.interpreter.SaveReport(GetParam());
             ADD_FAILURE() << "saved into " << sub.toStdString();
         } catch (const EFCreateError &e) {
             EXPECT_EQ(e.Message(), "Cannot create file " + ReportName(GetParam()));
@@ -187,7 +187,7 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
     const std::vector<std::string> before = h.view.Lines();
     gatherPartialLineAndRuns(h.state);
     try {
-        h.reports.Save(GetParam());
+        h.interpreter.SaveReport(GetParam());
         ADD_FAILURE() << "a short write was taken for success";
     } catch (const EWriteError &e) {
         EXPECT_EQ(e.Message(), "Failed to Save Stream");
@@ -204,7 +204,7 @@ TEST_P(ConfirmationRefused, propagatesAfterTheFileIsSavedAndOpened)
     addLines(h.view, {"A"});
     h.view.SetCapacity(h.view.Bytes().size() + 2); // room for the empty line only
     gatherPartialLineAndRuns(h.state);
-    EXPECT_THROW(h.reports.Save(GetParam()), EOutOfResources);
+    EXPECT_THROW(h.interpreter.SaveReport(GetParam()), EOutOfResources);
     EXPECT_EQ(h.Reports().at(0).content, "A\r\n");
     EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", ""}));
     EXPECT_TRUE(stateIsReset(h.state));
