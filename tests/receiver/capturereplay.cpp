@@ -62,11 +62,11 @@ private:
 
 } // namespace
 
-CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture)
+CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture, CommandMode mode)
 {
     CaptureReplay replay;
     ReplaySummary &s = replay.summary;
-    const QByteArray input = ReplayInput(capture);
+    const QByteArray input = ReplayInput(capture, mode);
     QTemporaryDir folder;
     ReceiveState state;
     CountingLines lines;
@@ -76,6 +76,7 @@ CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture)
     ReceiveInterpreter interpreter(state, lines, reports, [&replay](const Exception &failure) {
         replay.failures << QString::fromStdString(failure.ClassName() + (": " + failure.Message()));
     });
+    interpreter.SetMode(mode);
     for (qsizetype at = 0; at < input.size(); at += qsizetype(kBatch))
         interpreter.Interpret(input.constData() + at,
                               std::min(kBatch, std::size_t(input.size() - at)));
