@@ -133,25 +133,24 @@ void ReceiveInterpreter::RunsByte(unsigned char byte)
     }
 }
 
+// Tail calls only: the per-byte path of the lines mode needs no stack frame of its own.
 void ReceiveInterpreter::LinesByte(unsigned char byte)
 {
-    ReceiveState &s = m_state;
-    switch (byte) {
-    case kLineFeed:
+    if (byte == kLineFeed)
         LinesLineFeed();
-        break;
-    case 0:
-        break;
-    case kCaret:
-        StoreByte('^');
-        if (s.lineLength == 3 && !s.lineStartLost && isRunOf(s.lineBuffer, kCaret)) {
-            SaveCommand(ReportKind::Text);
-            s.lineStartLost = 1; // the rest of this line is no longer at its start
-        }
-        break;
-    default:
+    else if (byte == kCaret)
+        LinesCaret();
+    else if (byte != 0)
         StoreByte(static_cast<char>(byte));
-        break;
+}
+
+void ReceiveInterpreter::LinesCaret()
+{
+    ReceiveState &s = m_state;
+    StoreByte('^');
+    if (s.lineLength == 3 && !s.lineStartLost && isRunOf(s.lineBuffer, kCaret)) {
+        SaveCommand(ReportKind::Text);
+        s.lineStartLost = 1; // the rest of this line is no longer at its start
     }
 }
 

@@ -53,6 +53,7 @@ private:
     void RunsByte(unsigned char byte);
     void LinesByte(unsigned char byte);
     void OffByte(unsigned char byte);
+    void LinesCaret();
     void RunsLineFeed();
     void LinesLineFeed();
     // The device's lines lose their last byte, whatever it is; a standard receiver's lines
