@@ -8,6 +8,7 @@
 #include "platform/exceptions.h"
 #include "platform/regionalsettings.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QMessageBox>
@@ -58,6 +59,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
         ComPort1.SetPortList(std::move(services.ports));
     placeOnScreen();
     bindHandlers();
+    bindCommandModes();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
 }
@@ -76,6 +78,33 @@ void TForm1::bindHandlers()
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
     ComPort1.OnRxChar = [this](QObject *sender, int count) { ComPort1RxChar(sender, count); };
     ComPort1.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
+}
+
+QAction &TForm1::CommandModeAction(CommandMode mode)
+{
+    switch (mode) {
+    case CommandMode::Lines: return *CommandsLines1;
+    case CommandMode::Off: return *CommandsOff1;
+    case CommandMode::Runs: break;
+    }
+    return *CommandsRuns1;
+}
+
+void TForm1::bindCommandModes()
+{
+    auto *group = new QActionGroup(this);
+    for (CommandMode mode : kCommandModes) {
+        QAction &item = CommandModeAction(mode);
+        group->addAction(&item);
+        connect(&item, &QAction::triggered, this, Guarded([this, mode] { SetCommandMode(mode); }));
+    }
+    CommandModeAction(GetCommandMode()).setChecked(true);
+}
+
+void TForm1::SetCommandMode(CommandMode mode)
+{
+    m_interpreter.SetMode(mode);
+    CommandModeAction(mode).setChecked(true);
 }
 
 // The client area below the menu is 493 x 331; the window opens centred on the screen.

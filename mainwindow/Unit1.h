@@ -55,6 +55,12 @@ public:
     // For the command line's --connect: chooses Connect as the menu does.
     void ChooseConnect();
 
+    // The device command mode, as the "Device commands" radio items choose it; a new mode
+    // drops a partial marker run.
+    void SetCommandMode(CommandMode mode);
+    CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
+    QAction &CommandModeAction(CommandMode mode);
+
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
     RichEditLines &ViewLines() { return m_lines; }
@@ -82,6 +88,7 @@ protected:
 private:
     void FormClose(QObject *Sender);
     void bindHandlers();
+    void bindCommandModes();
     void placeOnScreen();
     void closePort();
     void showClosed();

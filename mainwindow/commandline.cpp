@@ -16,6 +16,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QCommandLineOption connect(QStringLiteral("connect"),
                                      QStringLiteral("Open the port once the window is up."));
     parser.addOption(connect);
+    const QCommandLineOption commands(
+        QStringLiteral("commands"),
+        QStringLiteral("Device commands: runs (the default, for the Vantrel device), lines (a command "
+                       "is a line of its own; use it with standard NMEA receivers) or off."),
+        QStringLiteral("runs|lines|off"), QStringLiteral("runs"));
+    parser.addOption(commands);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -32,8 +38,16 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         std::fprintf(stderr, "Only one PORT may be given.\n");
         std::exit(2);
     }
+    const std::optional<CommandMode> mode =
+        ParseCommandMode(parser.value(commands).toStdString());
+    if (!mode) {
+        std::fprintf(stderr, "Unknown value for --commands: %s (runs, lines or off).\n",
+                     qPrintable(parser.value(commands)));
+        std::exit(2);
+    }
     CommandLine result;
     result.connect = parser.isSet(connect);
+    result.commands = *mode;
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

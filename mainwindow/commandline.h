@@ -1,6 +1,9 @@
 #pragma once
-// The command line: kx4-receiver [--connect] [PORT], with --help and --version.
+// The command line: kx4-receiver [--connect] [--commands runs|lines|off] [PORT], with --help
+// and --version.
 // With no arguments the program starts as it always did: port closed, start settings.
+
+#include "receiver/commandmode.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +13,7 @@
 struct CommandLine {
     std::optional<QString> port; // replaces the start port
     bool connect = false;        // choose Connect once the window is up
+    CommandMode commands = CommandMode::Runs;
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

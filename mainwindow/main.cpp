@@ -18,6 +18,7 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
         settings.Port = *commandLine.port;
         form.Port().SetSettings(settings);
     }
+    form.SetCommandMode(commandLine.commands);
     if (commandLine.connect)
         QTimer::singleShot(0, &form, [&form] { form.ChooseConnect(); });
 }

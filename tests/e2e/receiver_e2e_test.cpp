@@ -69,6 +69,8 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "2.0.0";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
         QTest::newRow("two ports") << QStringList{"a", "b"} << 2 << "PORT";
+        QTest::newRow("help names the modes") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
+        QTest::newRow("unknown mode") << QStringList{"--commands", "line"} << 2 << "--commands";
     }
 
     void commandLineAnswersHelpVersionAndMistakes()
