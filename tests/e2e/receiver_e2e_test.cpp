@@ -55,6 +55,15 @@ QByteArray everyOrdinaryByteInTwoLines()
     return lines;
 }
 
+// Over SSH or in a script: no display of any kind, and no platform chosen.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
 } // namespace
 
 class ReceiverEndToEnd : public QObject {
@@ -87,6 +96,47 @@ private slots:
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), exitCode);
         QVERIFY2(program.readAll().contains(printed.toLatin1()), qPrintable(printed));
+    }
+
+    void commandLineIsAnsweredWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "KX4 Receiver 2 2.0.0";
+        QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "--style=fusion", "--version"}
+                                               << 0 << "2.0.0";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "Unknown option 'bogus'";
+        QTest::newRow("unknown mode") << QStringList{"--commands", "all"} << 2 << "--commands";
+    }
+
+    void commandLineIsAnsweredWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QByteArray output = program.readAll();
+        QVERIFY2(output.contains(printed.toLatin1()), output.constData());
+        QVERIFY2(!output.contains("display"), output.constData());
+    }
+
+    void theWindowWithoutADisplayStillGetsQtsMessage()
+    {
+        QProcess program;
+        program.setProcessEnvironment(withoutDisplay());
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(KX4_RECEIVER_BIN), {"--commands", "lines"});
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
+        QVERIFY(program.readAll().contains("could not connect to display"));
     }
 
     void receivedLinesAreSavedAsAReport()
