@@ -7,6 +7,7 @@
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
 #include "platform/regionalsettings.h"
+#include "platform/viewtext.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -131,9 +132,9 @@ void TForm1::ComPort1RxChar(QObject *, int Count)
 
 void TForm1::AppException(QObject *, const Exception &E)
 {
-    m_lines.AddAlways(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings).toUtf8().toStdString());
-    m_lines.AddAlways(E.ClassName());
-    m_lines.AddAlways(E.Message());
+    m_lines.AddAlways(ViewBytes(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings)));
+    m_lines.AddAlways(ViewBytesOfUtf8(E.ClassName()));
+    m_lines.AddAlways(ViewBytesOfUtf8(E.Message()));
 }
 
 QString TForm1::AboutText()

@@ -4,6 +4,7 @@
 #include "platform/datetimeformat.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
+#include "platform/viewtext.h"
 #include "receiver/textlines.h"
 
 #include <QDir>
@@ -89,6 +90,5 @@ QString ReportSave::WriteReport(const QString &baseName) const
 void ReportSave::Confirm(const QString &name)
 {
     m_lines.Add(std::string_view());
-    const QByteArray bytes = (QStringLiteral("file: ") + name + QStringLiteral(" saved.")).toLocal8Bit();
-    m_lines.Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    m_lines.Add(ViewBytes(QStringLiteral("file: ") + name + QStringLiteral(" saved.")));
 }
