@@ -64,6 +64,24 @@ QProcessEnvironment withoutDisplay()
     return environment;
 }
 
+struct Ended {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output; // standard output and error
+};
+
+// Runs the program with `arguments` until it ends (30 s at most).
+Ended runToEnd(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+    if (!program.waitForFinished(30000))
+        return {QProcess::CrashExit, -1, "<still running>"};
+    return {program.exitStatus(), program.exitCode(), program.readAll()};
+}
+
 } // namespace
 
 class ReceiverEndToEnd : public QObject {
@@ -87,15 +105,11 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
-        QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitCode(), exitCode);
-        QVERIFY2(program.readAll().contains(printed.toLatin1()), qPrintable(printed));
+        const Ended ended = runToEnd(arguments, environment);
+        QCOMPARE(ended.code, exitCode);
+        QVERIFY2(ended.output.contains(printed.toLatin1()), qPrintable(printed));
     }
 
     void commandLineIsAnsweredWithoutADisplay_data()
@@ -116,27 +130,18 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
-        QProcess program;
-        program.setProcessEnvironment(withoutDisplay());
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), exitCode);
-        const QByteArray output = program.readAll();
-        QVERIFY2(output.contains(printed.toLatin1()), output.constData());
-        QVERIFY2(!output.contains("display"), output.constData());
+        const Ended ended = runToEnd(arguments, withoutDisplay());
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, exitCode);
+        QVERIFY2(ended.output.contains(printed.toLatin1()), ended.output.constData());
+        QVERIFY2(!ended.output.contains("display"), ended.output.constData());
     }
 
     void theWindowWithoutADisplayStillGetsQtsMessage()
     {
-        QProcess program;
-        program.setProcessEnvironment(withoutDisplay());
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(KX4_RECEIVER_BIN), {"--commands", "lines"});
-        QVERIFY(program.waitForFinished(30000));
-        QVERIFY(program.exitStatus() == QProcess::CrashExit || program.exitCode() != 0);
-        QVERIFY(program.readAll().contains("could not connect to display"));
+        const Ended ended = runToEnd({"--commands", "lines"}, withoutDisplay());
+        QVERIFY(ended.status == QProcess::CrashExit || ended.code != 0);
+        QVERIFY2(ended.output.contains("could not connect to display"), ended.output.constData());
     }
 
     void receivedLinesAreSavedAsAReport()
