@@ -1,5 +1,5 @@
 // Report files: the stamped name, the bytes of the view, the open request, the confirmation
-// lines, names already taken, and the ways a save fails.
+// lines, names already taken, the ways a save fails, and where a save command ends.
 
 #include "receiverharness.h"
 
@@ -210,6 +210,55 @@ TEST_P(ConfirmationRefused, propagatesAfterTheFileIsSavedAndOpened)
     EXPECT_TRUE(stateIsReset(h.state));
 }
 
+// The view and the opener note, at each step of a save command, whether the command was
+// already over (line length and counts 0).
+struct StepLog {
+    const ReceiveState &state;
+    std::vector<std::string> steps;
+    void Note(const std::string &step) { steps.push_back(step + (stateIsReset(state) ? " reset" : " held")); }
+};
+
+class NotingLines final : public TextLines {
+public:
+    explicit NotingLines(StepLog &log) : m_log(log) {}
+    void Add(std::string_view line) override { m_log.Note(line.empty() ? "empty line" : "confirmation"); }
+    void Clear() override {}
+    void SaveToStream(QIODevice &) const override { m_log.Note("write"); }
+
+private:
+    StepLog &m_log;
+};
+
+class NotingOpener final : public ShellOpener {
+public:
+    explicit NotingOpener(StepLog &log) : m_log(log) {}
+    void Open(const QString &, const QString &) override { m_log.Note("open"); }
+
+private:
+    StepLog &m_log;
+};
+
+class SaveCommandOrder : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(SaveCommandOrder, textReportEndsTheCommandBeforeItsConfirmationCsvAfterIt)
+{
+    QTemporaryDir folder;
+    ReceiveState state;
+    StepLog log{state, {}};
+    NotingLines lines(log);
+    NotingOpener opener(log);
+    const FixedClock clock(DefaultTime());
+    ReportSave reports(lines, opener, clock, folder.path());
+    ReceiveInterpreter interpreter(state, lines, reports, {});
+    gatherPartialLineAndRuns(state);
+    interpreter.SaveReport(GetParam());
+    const char *confirmed = GetParam() == ReportKind::Text ? " reset" : " held";
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"write held", "open held",
+                                                   std::string("empty line") + confirmed,
+                                                   std::string("confirmation") + confirmed}));
+    EXPECT_TRUE(stateIsReset(state));
+}
+
 const auto kBothKinds = ::testing::Values(ReportKind::Csv, ReportKind::Text);
 std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
 {
@@ -218,5 +267,6 @@ std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
 INSTANTIATE_TEST_SUITE_P(Kinds, CreateFails, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, FileSizeLimit, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmationRefused, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveCommandOrder, kBothKinds, kindName);
 
 } // namespace
