@@ -25,6 +25,7 @@ FormatSettings ReadRegionalSettings(const QLocale &locale)
         const QString name = locale.monthName(month, QLocale::ShortFormat);
         settings.shortMonthNames << (ViewCanShow(name) ? name : QString());
     }
-    settings.timeSeparator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+    const QChar separator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+    settings.timeSeparator = ViewCanShow(QStringView(&separator, 1)) ? separator : QChar();
     return settings;
 }
