@@ -1,5 +1,6 @@
 // The receive interpreter alone, over an in-memory view, in 4 KB batches: NMEA-like text with
-// no marker bytes, and text dense with marker runs that never complete a command. The counter
+// no marker bytes, text dense with marker runs that never complete a command, and standard
+// NMEA sentences with their checksums in the lines mode. The counter
 // allocs_per_batch shows that the per-byte path allocates nothing.
 
 #include "platform/clock.h"
@@ -39,15 +40,17 @@ std::string repeatTo(std::size_t size, const std::string &unit)
     return stream;
 }
 
-void interpretStream(benchmark::State &state, const std::string &stream)
+void interpretStream(benchmark::State &state, const std::string &stream,
+                     CommandMode mode = CommandMode::Runs)
 {
     ReceiveState receive;
     MemoryLines view;
     view.Reserve(kViewBytes + kBatch * 2);
     NoOpener opener;
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(receive, view, opener, clock, QStringLiteral("/nonexistent"));
+    ReportSave reports(view, opener, clock, QStringLiteral("/nonexistent"));
     ReceiveInterpreter interpreter(receive, view, reports, [](const Exception &) { std::abort(); });
+    interpreter.SetMode(mode);
 
     std::size_t at = 0;
     const long allocationsBefore = g_allocations.load();
@@ -79,6 +82,15 @@ void BM_InterpretDenseMarkers(benchmark::State &state)
     interpretStream(state, stream);
 }
 BENCHMARK(BM_InterpretDenseMarkers);
+
+void BM_InterpretNmeaChecksumsLines(benchmark::State &state)
+{
+    // Every sentence keeps its "*hh"; in the lines mode a star is an ordinary byte.
+    static const std::string stream = repeatTo(
+        kStreamBytes, "$GPGGA,020935.000,4404.1351,N,12118.8556,W,1,08,0.9,1123.9,M,-19.6,M,,0000*5E\r\n");
+    interpretStream(state, stream, CommandMode::Lines);
+}
+BENCHMARK(BM_InterpretNmeaChecksumsLines);
 
 } // namespace
 

@@ -35,7 +35,7 @@ void BM_ReportSaveMillionLines(benchmark::State &state)
     ReceiveState receive;
     NoOpener opener;
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(receive, view, opener, clock, folder.path());
+    ReportSave reports(view, opener, clock, folder.path());
     for (auto _ : state) {
         const QString name = reports.Save(ReportKind::Csv);
         state.PauseTiming();

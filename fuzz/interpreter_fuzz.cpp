@@ -1,8 +1,8 @@
 // Fuzzes the receive interpreter. Each input is interpreted twice, as one batch and cut into
 // batches of sizes taken from the input, and both must give the same view, reports, failures
-// and state; marker bytes, line feeds and zero bytes must never reach the view, and the state
-// must keep its invariants. The first byte chooses a small view (refused lines) and a missing
-// report folder (failed saves).
+// and state; line feeds and zero bytes (in the runs mode marker bytes too) must never reach the
+// view, and the state must keep its invariants. The first byte chooses a small view (refused
+// lines), a missing report folder (failed saves) and, in bits 2-3, the command mode.
 
 #include "platform/clock.h"
 #include "platform/exceptions.h"
@@ -56,12 +56,15 @@ void check(bool condition)
         std::abort();
 }
 
-void checkInvariants(const ReceiveState &s, const MemoryLines &view)
+void checkInvariants(const ReceiveState &s, const MemoryLines &view, CommandMode commandMode)
 {
     check(s.lineLength >= 0 && s.lineLength <= std::int32_t(kLineBufferSize));
     check((s.tildeCount != 0) + (s.starCount != 0) + (s.caretCount != 0) <= 1);
     const std::string &bytes = view.Bytes();
-    check(bytes.find_first_of(std::string("*^~\0", 4)) == std::string::npos);
+    const bool markersShown = commandMode != CommandMode::Runs;
+    check(!markersShown || s.tildeCount + s.starCount + s.caretCount == 0);
+    const std::string never = markersShown ? std::string(1, '\0') : std::string("*^~\0", 4);
+    check(bytes.find_first_of(never) == std::string::npos);
     std::size_t lineFeeds = 0;
     for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
         check(at > 0 && bytes[at - 1] == '\r');
@@ -81,11 +84,13 @@ Outcome run(const std::uint8_t *data, std::size_t size, std::uint8_t mode, bool 
     MemoryLines view((mode & 2) ? 64 : MemoryLines::kUnlimited);
     RecordingOpener opener(reportFolder);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(state, view, opener, clock, reportFolder);
+    ReportSave reports(view, opener, clock, reportFolder);
     Outcome out;
     ReceiveInterpreter interpreter(state, view, reports, [&out](const Exception &failure) {
         out.failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
     });
+    const CommandMode commandMode = kCommandModes[(mode >> 2) % 3];
+    interpreter.SetMode(commandMode);
     const char *bytes = reinterpret_cast<const char *>(data);
     std::size_t at = 0;
     while (at < size) {
@@ -94,7 +99,7 @@ Outcome run(const std::uint8_t *data, std::size_t size, std::uint8_t mode, bool 
         const std::size_t n = std::min(batch, size - at);
         interpreter.Interpret(bytes + at, n);
         at += n;
-        checkInvariants(state, view);
+        checkInvariants(state, view, commandMode);
     }
     out.view = view.Bytes();
     out.reports = opener.records;

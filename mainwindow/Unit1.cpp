@@ -7,7 +7,9 @@
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
 #include "platform/regionalsettings.h"
+#include "platform/viewtext.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QMessageBox>
@@ -50,6 +52,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
         ComPort1.SetPortList(std::move(services.ports));
     placeOnScreen();
     bindHandlers();
+    bindCommandModes();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
 }
@@ -72,6 +75,33 @@ void TForm1::bindHandlers()
     m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
         showConnection(open, status);
     };
+}
+
+QAction &TForm1::CommandModeAction(CommandMode mode)
+{
+    switch (mode) {
+    case CommandMode::Lines: return *CommandsLines1;
+    case CommandMode::Off: return *CommandsOff1;
+    case CommandMode::Runs: break;
+    }
+    return *CommandsRuns1;
+}
+
+void TForm1::bindCommandModes()
+{
+    auto *group = new QActionGroup(this);
+    for (CommandMode mode : kCommandModes) {
+        QAction &item = CommandModeAction(mode);
+        group->addAction(&item);
+        connect(&item, &QAction::triggered, this, Guarded([this, mode] { SetCommandMode(mode); }));
+    }
+    CommandModeAction(GetCommandMode()).setChecked(true);
+}
+
+void TForm1::SetCommandMode(CommandMode mode)
+{
+    m_connection.SetCommandMode(mode);
+    CommandModeAction(mode).setChecked(true);
 }
 
 // The client area below the menu is 493 x 331; the window opens centred on the screen.
@@ -148,9 +178,9 @@ QString TForm1::statusText(LinkStatus status)
 
 void TForm1::AppException(QObject *, const Exception &E)
 {
-    m_lines.AddAlways(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings).toUtf8().toStdString());
-    m_lines.AddAlways(E.ClassName());
-    m_lines.AddAlways(E.Message());
+    m_lines.AddAlways(ViewBytes(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings)));
+    m_lines.AddAlways(ViewBytesOfUtf8(E.ClassName()));
+    m_lines.AddAlways(ViewBytesOfUtf8(E.Message()));
 }
 
 QString TForm1::AboutText()

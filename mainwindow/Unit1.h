@@ -54,6 +54,12 @@ public:
     // For the command line's --no-reconnect: sets the menu's check as the operator would.
     void SetReconnect(bool on);
 
+    // The device command mode, as the "Device commands" radio items choose it; a new mode
+    // drops a partial marker run.
+    void SetCommandMode(CommandMode mode);
+    CommandMode GetCommandMode() const { return m_connection.GetCommandMode(); }
+    QAction &CommandModeAction(CommandMode mode);
+
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
     RichEditLines &ViewLines() { return m_lines; }
@@ -83,6 +89,7 @@ protected:
 private:
     void FormClose(QObject *Sender);
     void bindHandlers();
+    void bindCommandModes();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     static QString statusText(LinkStatus status);

@@ -6,8 +6,51 @@
 #include <cstdio>
 #include <cstdlib>
 
-CommandLine ParseCommandLine(const QStringList &arguments)
+namespace {
+
+// The options Qt's GUI application takes for itself (-platform offscreen, --style=fusion, ...):
+// the command line is read before that application exists, so they are passed over here.
+const QStringList kQtOptionsWithValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                         "qwindowgeometry", "geometry", "qwindowicon", "icon",
+                                         "qwindowtitle", "title", "display", "name", "session",
+                                         "style", "stylesheet"};
+const QStringList kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+QStringList withoutQtOptions(const QStringList &arguments)
 {
+    QStringList kept = arguments.mid(0, 1);
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2) : argument.mid(1);
+        if (!argument.startsWith(QLatin1Char('-')) || name.isEmpty()) {
+            kept << argument;
+            continue;
+        }
+        const bool joined = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (kQtOptionsWithValue.contains(name) || name == QLatin1String("qmljsdebugger"))
+            i += joined || name == QLatin1String("qmljsdebugger") ? 0 : 1;
+        else if (!kQtFlags.contains(name) || joined)
+            kept << argument;
+    }
+    return kept;
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::exit(2);
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &given)
+{
+    const QStringList arguments = withoutQtOptions(given);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Receives text lines from a GPS device on a serial port and shows them."));
@@ -20,25 +63,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         QStringLiteral("no-reconnect"),
         QStringLiteral("Start with \"Reconnect automatically\" unchecked: a lost device stays closed."));
     parser.addOption(noReconnect);
+    const QCommandLineOption commands(
+        QStringLiteral("commands"),
+        QStringLiteral("Device commands: runs (the default, for the Vantrel device), lines (a command "
+                       "is a line of its own; use it with standard NMEA receivers) or off."),
+        QStringLiteral("runs|lines|off"), QStringLiteral("runs"));
+    parser.addOption(commands);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        std::exit(2);
-    }
+    if (!parser.parse(arguments))
+        refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        std::fprintf(stderr, "Only one PORT may be given.\n");
-        std::exit(2);
-    }
+    if (positional.size() > 1)
+        refuse(QStringLiteral("Only one PORT may be given."));
+    const std::optional<CommandMode> mode = ParseCommandMode(parser.value(commands).toStdString());
+    if (!mode)
+        refuse(QStringLiteral("Unknown value for --commands: %1 (runs, lines or off).")
+                   .arg(parser.value(commands)));
     CommandLine result;
     result.connect = parser.isSet(connect);
     result.reconnect = !parser.isSet(noReconnect);
+    result.commands = *mode;
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

@@ -1,6 +1,9 @@
 #pragma once
-// The command line: kx4-receiver [--connect] [--no-reconnect] [PORT], with --help and --version.
+// The command line: kx4-receiver [--connect] [--no-reconnect] [--commands runs|lines|off]
+// [PORT], with --help and --version.
 // With no arguments the program starts as it always did: port closed, start settings.
+
+#include "receiver/commandmode.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +14,7 @@ struct CommandLine {
     std::optional<QString> port; // replaces the start port
     bool connect = false;        // choose Connect once the window is up
     bool reconnect = true;       // automatic reconnection after a lost device, at start
+    CommandMode commands = CommandMode::Runs;
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

@@ -10,7 +10,7 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
                                      FailureHandler onFailure)
     : m_port(port),
       m_onFailure(std::move(onFailure)),
-      m_reports(m_state, lines, opener, clock, std::move(reportDirectory)),
+      m_reports(lines, opener, clock, std::move(reportDirectory)),
       m_interpreter(m_state, lines, m_reports, m_onFailure)
 {
     m_retry.setInterval(kReconnectIntervalMs);

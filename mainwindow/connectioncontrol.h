@@ -30,6 +30,7 @@
 //   Tick()              the status timer's decision; a set receiving flag is cleared.
 //   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
 //   Reconnecting()      true while waiting for the lost device.
+//   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
 
@@ -73,6 +74,9 @@ public:
     void SetReconnect(bool on);
     bool Reconnect() const { return m_reconnect; }
     bool Reconnecting() const { return m_retry.isActive(); }
+
+    void SetCommandMode(CommandMode mode) { m_interpreter.SetMode(mode); }
+    CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
 
     // What the interpreter carries between batches; tests look at it and seed it.
     ReceiveState &State() { return m_state; }

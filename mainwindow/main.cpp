@@ -1,6 +1,6 @@
-// Start-up: the application object, the main window, the message loop. A failure of the
-// program's exception family before the window's exception hook takes over (or of the hook
-// itself) is shown in the standard error box, and the program ends with exit code 0.
+// Start-up: the command line, the application object, the main window, the message loop. A
+// failure of the program's exception family before the window's exception hook takes over (or
+// of the hook itself) is shown in the standard error box, and the program ends with exit code 0.
 
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
@@ -8,9 +8,23 @@
 #include "platform/processsignals.h"
 #include "platform/translations.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
+
+const QString kTitle = QStringLiteral("KX4 Receiver 2");
+
+// Read before any GUI object exists, so --help, --version and mistakes are answered without a
+// display (over SSH, in scripts).
+CommandLine readCommandLine(int argc, char *argv[])
+{
+    int count = argc;
+    const QCoreApplication core(count, argv);
+    QCoreApplication::setApplicationName(kTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(KX4_VERSION));
+    return ParseCommandLine(QCoreApplication::arguments());
+}
 
 void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
 {
@@ -20,6 +34,7 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
         form.Port().SetSettings(settings);
     }
     form.SetReconnect(commandLine.reconnect);
+    form.SetCommandMode(commandLine.commands);
     if (commandLine.connect)
         QTimer::singleShot(0, &form, [&form] { form.ChooseConnect(); });
 }
@@ -29,12 +44,12 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
 int main(int argc, char *argv[])
 {
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
+    const CommandLine commandLine = readCommandLine(argc, argv);
     TApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {
-        app.SetTitle(QStringLiteral("KX4 Receiver 2"));
+        app.SetTitle(kTitle);
         InstallTranslations(app);
-        const CommandLine commandLine = ParseCommandLine(app.arguments());
         TForm1 form;
         Form1 = &form;
         applyCommandLine(form, commandLine);

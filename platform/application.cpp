@@ -13,15 +13,16 @@ TApplication *TApplication::Instance()
     return qobject_cast<TApplication *>(QCoreApplication::instance());
 }
 
+// Not the display name: Qt appends that to every title it hands to the window system, and the
+// title bars show their captions alone.
 void TApplication::SetTitle(const QString &title)
 {
     setApplicationName(title);
-    setApplicationDisplayName(title);
 }
 
 QString TApplication::Title() const
 {
-    return applicationDisplayName();
+    return applicationName();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

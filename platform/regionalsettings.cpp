@@ -1,5 +1,7 @@
 #include "regionalsettings.h"
 
+#include "platform/viewtext.h"
+
 QChar TimeSeparatorOf(QStringView timeFormat)
 {
     const qsizetype hour = timeFormat.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
@@ -19,8 +21,11 @@ QChar TimeSeparatorOf(QStringView timeFormat)
 FormatSettings ReadRegionalSettings(const QLocale &locale)
 {
     FormatSettings settings;
-    for (int month = 1; month <= 12; ++month)
-        settings.shortMonthNames << locale.monthName(month, QLocale::ShortFormat);
-    settings.timeSeparator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+    for (int month = 1; month <= 12; ++month) {
+        const QString name = locale.monthName(month, QLocale::ShortFormat);
+        settings.shortMonthNames << (ViewCanShow(name) ? name : QString());
+    }
+    const QChar separator = TimeSeparatorOf(locale.timeFormat(QLocale::ShortFormat));
+    settings.timeSeparator = ViewCanShow(QStringView(&separator, 1)) ? separator : QChar();
     return settings;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// Reads the month names and the time separator that stamps use from a locale.
+// Reads the month names and the time separator that stamps use from a locale. Stamps go into
+// the text view, so a month name or separator the view cannot show is left out: the stamp then
+// falls back to the English name or ':'.
 
 #include "datetimeformat.h"
 

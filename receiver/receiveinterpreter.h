@@ -3,12 +3,19 @@
 // the three in-band commands. A line, or a run of marker bytes, may be split over any number of
 // batches; the state that carries over lives in ReceiveState.
 //
+// In the default mode (CommandMode::Runs):
 //   LF with tilde count 3   clear the view
 //   LF with star count 3    save a CSV report
 //   third '^' in a row      save a text report, at once
 //   any other LF            append the gathered line, its last byte (normally the CR) cut
-//
-// Marker bytes ('~' '*' '^') and line feeds never reach the view; zero bytes are dropped.
+// Marker bytes ('~' '*' '^') never reach the view. The other modes (receiver/commandmode.h)
+// take the same commands only as lines of their own, or not at all, and store every other
+// marker byte as an ordinary byte. In every mode line feeds never reach the view and zero
+// bytes are dropped.
+
+#include "receiver/commandmode.h"
+
+#include <QString>
 
 #include <cstddef>
 #include <functional>
@@ -31,11 +38,31 @@ public:
     // Interprets every byte of the batch once, in order, whatever its size.
     void Interpret(const char *data, std::size_t count);
 
+    // A new mode drops a partial marker run, so no run started under one mode completes under
+    // another; the line gathered so far stays.
+    void SetMode(CommandMode mode);
+    CommandMode Mode() const { return m_mode; }
+
+    // A save command: saves, opens and confirms a report (ReportSave::Save) and ends the
+    // command however the save ends: the marker counts and the line length are 0 afterwards,
+    // for a text report already before its confirmation lines. Throws what the save throws.
+    QString SaveReport(ReportKind kind);
+
 private:
-    void InterpretByte(unsigned char byte);
-    void LineFeed();
+    void InterpretPiece(const unsigned char *bytes, std::size_t count);
+    void RunsByte(unsigned char byte);
+    void LinesByte(unsigned char byte);
+    void OffByte(unsigned char byte);
+    void LinesCaret();
+    void RunsLineFeed();
+    void LinesLineFeed();
+    // The device's lines lose their last byte, whatever it is; a standard receiver's lines
+    // lose only a CR, so a line ended by a bare LF keeps its last character.
+    enum class LineEnd { AnyByte, CrOnly };
+    void NormalLine(LineEnd end);
+    void ClearCommand();
     void StoreByte(char byte);
-    void SaveReport(ReportKind kind);
+    void SaveCommand(ReportKind kind);
     // Runs one step that may fail; a failure of the program's family goes to the handler.
     template <typename Action>
     void Guarded(Action &&action);
@@ -44,4 +71,5 @@ private:
     TextLines &m_lines;
     ReportSave &m_reports;
     FailureHandler m_onFailure;
+    CommandMode m_mode = CommandMode::Runs;
 };

@@ -16,6 +16,9 @@ struct ReceiveState {
     std::int32_t caretCount = 0;                 // length of the current run of '^'
     std::uint8_t receiving = 0;                  // set by every received-characters event
     char receiveBuffer[kReceiveBufferSize] = {}; // the piece of the batch being walked
+    // Set when the current line's first bytes have left the buffer (sent on as a full line, or
+    // dropped by a text save); a line command is then no longer at the start of its line.
+    std::uint8_t lineStartLost = 0;
 
     // Drops the partial line and any partial marker run; the receiving flag is left alone.
     void ResetLineAndMarkers()
@@ -24,5 +27,6 @@ struct ReceiveState {
         starCount = 0;
         caretCount = 0;
         lineLength = 0;
+        lineStartLost = 0;
     }
 };

@@ -4,13 +4,12 @@
 #include "platform/datetimeformat.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
-#include "receiver/receivestate.h"
+#include "platform/viewtext.h"
 #include "receiver/textlines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace {
 
@@ -54,9 +53,9 @@ bool isTaken(const QString &path)
 
 } // namespace
 
-ReportSave::ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener,
-                       const Clock &clock, QString directory, FreeSpaceQuery freeSpace)
-    : m_state(state), m_lines(lines), m_opener(opener), m_clock(clock),
+ReportSave::ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock,
+                       QString directory, FreeSpaceQuery freeSpace)
+    : m_lines(lines), m_opener(opener), m_clock(clock),
       m_directory(std::move(directory)), m_freeSpace(std::move(freeSpace))
 {
 }
@@ -69,18 +68,18 @@ QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
 
 QString ReportSave::Save(ReportKind kind)
 {
-    // The command is over however the save ends: the next line starts clean instead of every
-    // line feed retrying a save with a count stuck at 3. A CSV report resets after its
-    // confirmation lines, a text report before them as well.
-    const auto over = qScopeGuard([this] { m_state.ResetLineAndMarkers(); });
+    const QString name = WriteAndOpen(kind);
+    Confirm(name);
+    return name;
+}
+
+QString ReportSave::WriteAndOpen(ReportKind kind)
+{
     const QString name = WriteReport(BaseName(kind, m_clock.Now()));
-    if (kind == ReportKind::Csv) {
+    if (kind == ReportKind::Csv)
         m_opener.Open(name, QString());
-    } else {
+    else
         m_opener.Open(QStringLiteral("write.exe"), name);
-        m_state.ResetLineAndMarkers();
-    }
-    AddConfirmation(QStringLiteral("file: ") + name + QStringLiteral(" saved."));
     return name;
 }
 
@@ -126,9 +125,8 @@ bool ReportSave::RoomForReport() const
     return LeavesFloorFree(*space, content.Count());
 }
 
-void ReportSave::AddConfirmation(const QString &confirmation)
+void ReportSave::Confirm(const QString &name)
 {
     m_lines.Add(std::string_view());
-    const QByteArray bytes = confirmation.toLocal8Bit();
-    m_lines.Add(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    m_lines.Add(ViewBytes(QStringLiteral("file: ") + name + QStringLiteral(" saved.")));
 }

@@ -10,7 +10,6 @@
 class Clock;
 class ShellOpener;
 class TextLines;
-struct ReceiveState;
 
 enum class ReportKind { Csv, Text };
 
@@ -18,16 +17,20 @@ class ReportSave {
 public:
     // Reports are written into `directory` (the process's current directory in the program);
     // `freeSpace` tells the room left there (tests fix it).
-    ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener, const Clock &clock,
-               QString directory, FreeSpaceQuery freeSpace = SystemFreeSpace);
+    ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock, QString directory,
+               FreeSpaceQuery freeSpace = SystemFreeSpace);
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
     // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
     // replaced. Throws EFCreateError or EWriteError when the file cannot be written, and
     // EWriteError, writing nothing, when the report would leave less than the free-space floor
-    // (freespace.h); a file that fails part way is removed. The save command is over all the
-    // same: the marker counts and the line length are 0 afterwards.
+    // (freespace.h); a file that fails part way is removed. Nothing is then opened or
+    // confirmed. Save is WriteAndOpen, then Confirm: a caller that ends its command between
+    // the two calls them itself.
     QString Save(ReportKind kind);
+    QString WriteAndOpen(ReportKind kind);
+    // Appends the confirmation lines: an empty line, then "file: <name> saved.".
+    void Confirm(const QString &name);
 
     // "Report" + stamp + extension, the name before any suffix for a taken name.
     static QString BaseName(ReportKind kind, const QDateTime &at);
@@ -37,9 +40,7 @@ private:
     QString WriteReport(const QString &baseName) const;
     // False when the report would leave less than the free-space floor in the folder.
     bool RoomForReport() const;
-    void AddConfirmation(const QString &confirmation);
 
-    ReceiveState &m_state;
     TextLines &m_lines;
     ShellOpener &m_opener;
     const Clock &m_clock;

@@ -38,6 +38,33 @@ QByteArray everyOrdinaryByteInTwoLines()
     return lines;
 }
 
+// Over SSH or in a script: no display of any kind, and no platform chosen.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+struct Ended {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output; // standard output and error
+};
+
+// Runs the program with `arguments` until it ends (30 s at most).
+Ended runToEnd(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+    if (!program.waitForFinished(30000))
+        return {QProcess::CrashExit, -1, "<still running>"};
+    return {program.exitStatus(), program.exitCode(), program.readAll()};
+}
+
 } // namespace
 
 class ReceiverEndToEnd : public QObject {
@@ -52,6 +79,8 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "2.0.0";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
         QTest::newRow("two ports") << QStringList{"a", "b"} << 2 << "PORT";
+        QTest::newRow("help names the modes") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
+        QTest::newRow("unknown mode") << QStringList{"--commands", "line"} << 2 << "--commands";
     }
 
     void commandLineAnswersHelpVersionAndMistakes()
@@ -59,15 +88,43 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
-        QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitCode(), exitCode);
-        QVERIFY2(program.readAll().contains(printed.toLatin1()), qPrintable(printed));
+        const Ended ended = runToEnd(arguments, environment);
+        QCOMPARE(ended.code, exitCode);
+        QVERIFY2(ended.output.contains(printed.toLatin1()), qPrintable(printed));
+    }
+
+    void commandLineIsAnsweredWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "KX4 Receiver 2 2.0.0";
+        QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "--style=fusion", "--version"}
+                                               << 0 << "2.0.0";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "Unknown option 'bogus'";
+        QTest::newRow("unknown mode") << QStringList{"--commands", "all"} << 2 << "--commands";
+    }
+
+    void commandLineIsAnsweredWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        const Ended ended = runToEnd(arguments, withoutDisplay());
+        QCOMPARE(ended.status, QProcess::NormalExit);
+        QCOMPARE(ended.code, exitCode);
+        QVERIFY2(ended.output.contains(printed.toLatin1()), ended.output.constData());
+        QVERIFY2(!ended.output.contains("display"), ended.output.constData());
+    }
+
+    void theWindowWithoutADisplayStillGetsQtsMessage()
+    {
+        const Ended ended = runToEnd({"--commands", "lines"}, withoutDisplay());
+        QVERIFY(ended.status == QProcess::CrashExit || ended.code != 0);
+        QVERIFY2(ended.output.contains("could not connect to display"), ended.output.constData());
     }
 
     void receivedLinesAreSavedAsAReport()

@@ -1,7 +1,8 @@
 // Every capture of real device output, played by the simulated device through a
-// pseudo-terminal into the real program: the report files it writes must be the ones the
-// interpreter's own replay expects (tests/data/<capture>.summary). One expected outcome per
-// capture, whichever road the bytes took.
+// pseudo-terminal into the real program, in the runs and the lines mode (--commands): the
+// report files it writes must be the ones the interpreter's own replay expects
+// (tests/data/<capture>[.lines].summary). One expected outcome per capture and mode, whichever
+// road the bytes took.
 
 #include "receiverprocess.h"
 
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+
+Q_DECLARE_METATYPE(CommandMode)
 
 namespace {
 
@@ -74,31 +77,37 @@ private slots:
     void captureGivesTheExpectedReports_data()
     {
         QTest::addColumn<QString>("capture");
+        QTest::addColumn<CommandMode>("mode");
         const QDir captures(QStringLiteral(KX4_NMEA_DIR));
         const QStringList logs = captures.entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
         QVERIFY(!logs.isEmpty());
-        for (const QString &log : logs)
-            QTest::newRow(qPrintable(log)) << captures.filePath(log);
+        for (CommandMode mode : {CommandMode::Runs, CommandMode::Lines})
+            for (const QString &log : logs)
+                QTest::addRow("%s %s", qPrintable(log), CommandModeName(mode).data())
+                    << captures.filePath(log) << mode;
     }
 
     void captureGivesTheExpectedReports()
     {
         QFETCH(QString, capture);
+        QFETCH(CommandMode, mode);
         const QString name = QFileInfo(capture).fileName();
         const auto expected = ParseSummary(QString::fromUtf8(
-            readFile(QStringLiteral(KX4_SUMMARY_DIR "/") + name + QStringLiteral(".summary"))));
+            readFile(QStringLiteral(KX4_SUMMARY_DIR "/") + SummaryFileName(name, mode))));
         QVERIFY2(expected, "no expected summary");
 
         QTemporaryDir scratch;
         const QString input = scratch.filePath(QStringLiteral("input"));
         QFile file(input);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ReplayInput(readFile(capture)));
+        file.write(ReplayInput(readFile(capture), mode));
         file.close();
 
         SimulatedDevice device(input);
         QVERIFY(!device.Device().isEmpty());
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.Device()});
+        const QString modeName = QString::fromLatin1(CommandModeName(mode).data());
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
+                                 {"--commands", modeName, "--connect", device.Device()});
         QVERIFY(device.WaitUntilDone(120000));
 
         const std::size_t count = std::size_t(expected->csvReports + expected->txtReports);

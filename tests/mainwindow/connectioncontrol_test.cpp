@@ -150,6 +150,19 @@ private slots:
         QCOMPARE(reportFiles(c.f), QStringList{});
     }
 
+    void changingTheCommandModeDropsAPartialRunButNotTheLine()
+    {
+        Connected c;
+        QVERIFY(c.pty.Write("ab**"));
+        QTRY_COMPARE(c.f.state().starCount, 2);
+        c.f.control.SetCommandMode(CommandMode::Lines);
+        QCOMPARE(c.f.control.GetCommandMode(), CommandMode::Lines);
+        QCOMPARE(c.f.state().starCount, 0);
+        QCOMPARE(c.f.state().lineLength, 2);
+        QVERIFY(c.pty.Write("*c\r\n"));
+        QTRY_COMPARE(c.f.viewLines(), QStringList{"ab*c"}); // the star is text in this mode
+    }
+
     void failedOpenThrowsAndCanBeRetried()
     {
         ControlFixture f;

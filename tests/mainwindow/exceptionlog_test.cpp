@@ -48,6 +48,19 @@ private slots:
                                              kStamp, "EOutOfResources", "Not enough timers available"}));
     }
 
+    // Meant for a French system locale (its own test entry sets LC_ALL=fr_FR.UTF-8): the stamp's
+    // month name and a message with a non-ASCII port name are written in the view's encoding.
+    void entryIsInTheViewsEncoding()
+    {
+        if (QLocale::system().language() != QLocale::French)
+            QSKIP("needs LC_ALL=fr_FR.UTF-8");
+        FormFixture f;
+        f.clock.Set(QDateTime(QDate(2026, 12, 16), QTime(8, 12, 5)));
+        Guarded([] { throw EComPort("Unable to open com port /dev/tty\xc3\xa9", 2); })();
+        QCOMPARE(f.viewBytes(), QByteArray("16 d\xe9" "c. 26 @ 08:12:05\r\nEComPort\r\n"
+                                           "Unable to open com port /dev/tty\xe9 (win error code: 2)\r\n"));
+    }
+
     void silentAbortLeavesNoTrace()
     {
         FormFixture f;

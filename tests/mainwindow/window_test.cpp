@@ -49,11 +49,37 @@ private slots:
         QStringList communications;
         for (const QAction *a : bar[1]->menu()->actions())
             communications << a->text();
-        QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically"}));
+        QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
+                                              "&Device commands"}));
         const QAction *reconnect = bar[1]->menu()->actions().value(2);
         QVERIFY(reconnect->isCheckable());
         QVERIFY(reconnect->isChecked());
         QVERIFY(bar[2]->menu() == nullptr); // Help is a command of its own
+    }
+
+    void deviceCommandsAreThreeRadioItemsThatSetTheMode()
+    {
+        FormFixture f;
+        const QMenu *sub = f.form->menuBar()->actions()[1]->menu()->actions().last()->menu();
+        QVERIFY(sub);
+        const QList<QAction *> items = sub->actions();
+        QCOMPARE(items.size(), 3);
+        const auto checked = [&items] {
+            QList<bool> states;
+            for (const QAction *a : items)
+                states << (a->isCheckable() && a->isChecked());
+            return states;
+        };
+        QCOMPARE(checked(), (QList<bool>{true, false, false}));
+        QCOMPARE(f.form->GetCommandMode(), CommandMode::Runs);
+
+        for (int i : {1, 2, 0}) { // lines, off, back to runs
+            items[i]->trigger();
+            QCOMPARE(f.form->GetCommandMode(), kCommandModes[i]);
+            QCOMPARE(checked(), (QList<bool>{i == 0, i == 1, i == 2}));
+        }
+        f.form->SetCommandMode(CommandMode::Off); // as the command line does
+        QCOMPARE(checked(), (QList<bool>{false, false, true}));
     }
 
     void onlyTheViewGrowsWithTheWindow()

@@ -1,5 +1,6 @@
 // However a stream is cut into batches, the view, the reports and the state come out the same
-// as from one batch: lines, marker runs and the full line buffer all carry over.
+// as from one batch, in every command mode: lines, marker runs, line commands and the full line
+// buffer all carry over.
 
 #include "receiverharness.h"
 
@@ -23,9 +24,10 @@ struct Outcome {
     bool operator==(const Outcome &) const = default;
 };
 
-Outcome run(const std::string &stream, const std::vector<std::size_t> &cuts)
+Outcome run(CommandMode mode, const std::string &stream, const std::vector<std::size_t> &cuts)
 {
     ReceiverHarness h;
+    h.interpreter.SetMode(mode);
     std::size_t from = 0;
     for (std::size_t cut : cuts) {
         h.Feed(std::string_view(stream).substr(from, cut - from));
@@ -34,7 +36,7 @@ Outcome run(const std::string &stream, const std::vector<std::size_t> &cuts)
     h.Feed(std::string_view(stream).substr(from));
     const ReceiveState &s = h.state;
     return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures,
-            {s.tildeCount, s.starCount, s.caretCount},
+            {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
             std::string(s.lineBuffer, std::size_t(s.lineLength))};
 }
 
@@ -45,28 +47,56 @@ const std::string kStream = "abc\r\nab\n\r\n"s + "a~b^c*d\r\n" + "~~~~\r\n~~~\r\
                             + std::string(204, 'F') + "\r\n" + "a\0b\r\n"s + "^^*^\r\n"
                             + "x\r\n***\r\n" + "\n" + "tail";
 
-TEST(BatchSplit, everySingleCutGivesTheOneBatchOutcome)
+// Line commands and what only looks like one: two CRs, a bare LF, markers behind a full line
+// buffer, a text save followed by more markers, text before the markers.
+const std::string kLineCommands = "~~~\r\r\n"s + "x\r\n***\n" + std::string(204, 'F') + "***\r\n"
+                                  + "^^^^^^\r\n" + "a***\r\n" + "~~~\r\n" + "y\r\n";
+
+struct ModeCase {
+    CommandMode mode;
+    std::string stream;
+    std::size_t reports; // in the one-batch outcome, so a stream that saves nothing is noticed
+};
+
+void PrintTo(const ModeCase &c, std::ostream *out)
 {
-    const Outcome whole = run(kStream, {});
-    ASSERT_EQ(whole.reports.size(), 4u);
-    for (std::size_t cut = 1; cut < kStream.size(); ++cut)
-        ASSERT_EQ(run(kStream, {cut}), whole) << "cut at " << cut;
+    *out << CommandModeName(c.mode);
 }
 
-TEST(BatchSplit, randomCutsIncludingBatchesPastTheReceiveBufferGiveTheSameOutcome)
+class BatchSplit : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(BatchSplit, everySingleCutGivesTheOneBatchOutcome)
 {
+    const ModeCase &c = GetParam();
+    const Outcome whole = run(c.mode, c.stream, {});
+    ASSERT_EQ(whole.reports.size(), c.reports);
+    for (std::size_t cut = 1; cut < c.stream.size(); ++cut)
+        ASSERT_EQ(run(c.mode, c.stream, {cut}), whole) << "cut at " << cut;
+}
+
+TEST_P(BatchSplit, randomCutsIncludingBatchesPastTheReceiveBufferGiveTheSameOutcome)
+{
+    const ModeCase &c = GetParam();
     std::string stream;
     for (int i = 0; i < 4; ++i)
-        stream += kStream;
-    const Outcome whole = run(stream, {});
+        stream += c.stream;
+    const Outcome whole = run(c.mode, stream, {});
     std::mt19937 random(20090305);
     std::uniform_int_distribution<std::size_t> batch(1, 450);
     for (int trial = 0; trial < 100; ++trial) {
         std::vector<std::size_t> cuts;
         for (std::size_t at = batch(random); at < stream.size(); at += batch(random))
             cuts.push_back(at);
-        ASSERT_EQ(run(stream, cuts), whole) << "trial " << trial;
+        ASSERT_EQ(run(c.mode, stream, cuts), whole) << "trial " << trial;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, BatchSplit, ::testing::Values(
+    ModeCase{CommandMode::Runs, kStream, 4},
+    ModeCase{CommandMode::Lines, kLineCommands + kStream, 4},
+    ModeCase{CommandMode::Off, kLineCommands + kStream, 0}),
+    [](const ::testing::TestParamInfo<ModeCase> &info) {
+        return std::string(CommandModeName(info.param.mode));
+    });
 
 } // namespace

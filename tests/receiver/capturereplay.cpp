@@ -62,20 +62,21 @@ private:
 
 } // namespace
 
-CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture)
+CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture, CommandMode mode)
 {
     CaptureReplay replay;
     ReplaySummary &s = replay.summary;
-    const QByteArray input = ReplayInput(capture);
+    const QByteArray input = ReplayInput(capture, mode);
     QTemporaryDir folder;
     ReceiveState state;
     CountingLines lines;
     SummarisingOpener opener(folder.path(), s.reports);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(state, lines, opener, clock, folder.path());
+    ReportSave reports(lines, opener, clock, folder.path());
     ReceiveInterpreter interpreter(state, lines, reports, [&replay](const Exception &failure) {
         replay.failures << QString::fromStdString(failure.ClassName() + (": " + failure.Message()));
     });
+    interpreter.SetMode(mode);
     for (qsizetype at = 0; at < input.size(); at += qsizetype(kBatch))
         interpreter.Interpret(input.constData() + at,
                               std::min(kBatch, std::size_t(input.size() - at)));

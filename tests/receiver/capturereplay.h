@@ -14,4 +14,5 @@ struct CaptureReplay {
 };
 
 // `capture` is the capture file's content, `name` its file name.
-CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture);
+CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture,
+                            CommandMode mode = CommandMode::Runs);

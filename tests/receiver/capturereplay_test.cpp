@@ -1,5 +1,7 @@
-// Every device capture, replayed through the interpreter, gives its stored summary
-// (tests/data/<capture>.summary; `make summaries` regenerates them).
+// Every device capture, replayed through the interpreter in the runs and the lines mode, gives
+// its stored summary (tests/data/<capture>[.lines].summary; `make summaries` regenerates them).
+// In the lines mode the replay must also show every line as the receiver sent it, checksums
+// included, and save nothing before the closing command.
 
 #include "capturereplay.h"
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <tuple>
 
 namespace {
 
@@ -27,24 +30,77 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class Capture : public ::testing::TestWithParam<std::string> {};
+QByteArray readCapture(const QString &name)
+{
+    return readAll(QDir(QStringLiteral(KX4_NMEA_DIR)).filePath(name));
+}
+
+// The view a standard receiver's output should give, worked out from the capture alone: each
+// line without its LF and one CR, zero bytes dropped, rows of at most 204 bytes.
+QByteArray expectedLinesView(const QByteArray &capture)
+{
+    QByteArray view;
+    const QList<QByteArray> lines = StripLeadingComments(capture).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray rest = lines[i];
+        if (i + 1 == lines.size() && rest.isEmpty())
+            break; // nothing after the last LF
+        rest.replace('\0', QByteArray());
+        for (; rest.size() > 204; rest.remove(0, 204))
+            view += rest.left(204) + "\r\n";
+        if (rest.endsWith('\r'))
+            rest.chop(1);
+        view += rest + "\r\n";
+    }
+    return view;
+}
+
+using Param = std::tuple<std::string, CommandMode>;
+
+class Capture : public ::testing::TestWithParam<Param> {};
 
 TEST_P(Capture, replayGivesStoredSummary)
 {
-    const QString name = QString::fromStdString(GetParam());
-    const QByteArray capture = readAll(QDir(QStringLiteral(KX4_NMEA_DIR)).filePath(name));
+    const auto &[captureName, mode] = GetParam();
+    const QString name = QString::fromStdString(captureName);
+    const QByteArray capture = readCapture(name);
     ASSERT_FALSE(capture.isEmpty());
-    const CaptureReplay replay = ReplayCapture(name, capture);
+    const CaptureReplay replay = ReplayCapture(name, capture, mode);
     EXPECT_TRUE(replay.failures.isEmpty()) << replay.failures.join('\n').toStdString();
 
-    const QString stored = QString::fromUtf8(
-        readAll(QDir(QStringLiteral(KX4_SUMMARY_DIR)).filePath(name + ".summary")));
+    const QString stored = QString::fromUtf8(readAll(
+        QDir(QStringLiteral(KX4_SUMMARY_DIR)).filePath(SummaryFileName(name, mode))));
     ASSERT_FALSE(stored.isEmpty()) << "no stored summary for " << name.toStdString();
     EXPECT_EQ(Format(replay.summary).toStdString(), stored.toStdString());
     EXPECT_EQ(ParseSummary(stored), std::optional<ReplaySummary>(replay.summary));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, Capture, ::testing::ValuesIn(captures()),
+INSTANTIATE_TEST_SUITE_P(Replays, Capture,
+                         ::testing::Combine(::testing::ValuesIn(captures()),
+                                            ::testing::Values(CommandMode::Runs, CommandMode::Lines)),
+                         [](const ::testing::TestParamInfo<Param> &info) {
+                             std::string name = std::get<0>(info.param);
+                             for (char &c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name + "_" + std::string(CommandModeName(std::get<1>(info.param)));
+                         });
+
+class LinesCapture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LinesCapture, showsEverySentenceWithItsChecksumAndSavesOnlyAtTheClosingLine)
+{
+    const QString name = QString::fromStdString(GetParam());
+    const QByteArray capture = readCapture(name);
+    const ReplaySummary s = ReplayCapture(name, capture, CommandMode::Lines).summary;
+
+    const QByteArray view = expectedLinesView(capture);
+    ASSERT_EQ(s.reports.size(), 1u);
+    EXPECT_EQ(s.reports.front(), SummariseReport("csv", view));
+    EXPECT_EQ(s.linesAppended, view.count('\n'));
+    EXPECT_EQ(s.clears, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, LinesCapture, ::testing::ValuesIn(captures()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              std::string name = info.param;
                              for (char &c : name)

@@ -1,5 +1,5 @@
 // The receive interpreter byte by byte: lines, markers, the three commands, the full line
-// buffer, zero bytes and failures met on the way.
+// buffer, zero bytes and failures met on the way, in each command mode.
 
 #include "receiverharness.h"
 
@@ -33,6 +33,7 @@ struct Case {
     std::vector<std::string> view;
     std::vector<Expected> reports;
     Counts after;
+    CommandMode mode = CommandMode::Runs;
 };
 
 void PrintTo(const Case &c, std::ostream *out)
@@ -57,6 +58,7 @@ TEST_P(Interpret, givesViewReportsAndState)
 {
     const Case &c = GetParam();
     ReceiverHarness h;
+    h.interpreter.SetMode(c.mode);
     h.Feed(c.input);
 
     EXPECT_EQ(h.view.Lines(), c.view);
@@ -137,5 +139,70 @@ INSTANTIATE_TEST_SUITE_P(NothingGathered, Interpret, ::testing::Values(
     Case{"LF after a text save is empty", "stale\r\n^^^\n", {"stale", "", kTxt, ""},
          {{ReportKind::Text, "stale\r\n"}}, {}},
     Case{"LF right after another LF is empty", "abc\n\n", {"ab", ""}, {}, {}}));
+
+constexpr CommandMode kLines = CommandMode::Lines;
+constexpr CommandMode kOff = CommandMode::Off;
+const Counts kClean{};
+
+INSTANTIATE_TEST_SUITE_P(LinesMode, Interpret, ::testing::Values(
+    Case{"checksums are kept and a star run never spans lines", "$A*1\r\n$B*2\r\n$C*3\r\n",
+         {"$A*1", "$B*2", "$C*3"}, {}, kClean, kLines},
+    Case{"*** alone on its line saves a CSV report", "x\r\n***\r\nnext\r\n",
+         {"x", "", kCsv, "next"}, {{ReportKind::Csv, "x\r\n"}}, kClean, kLines},
+    Case{"a bare LF cuts nothing; one CR is cut", "$A*75\n$B*76\r\r\n", {"$A*75", "$B*76\r"},
+         {}, kClean, kLines},
+    Case{"*** before a bare LF saves too", "x\r\n***\n", {"x", "", kCsv},
+         {{ReportKind::Csv, "x\r\n"}}, kClean, kLines},
+    Case{"~~~ alone on its line clears", "keep\r\n~~~\r\nnew\r\n", {"new"}, {}, kClean, kLines},
+    Case{"more than one CR makes it a line", "~~~\r\r\n", {"~~~\r"}, {}, kClean, kLines},
+    Case{"text before or after the markers makes it a line", "a***\r\n***b\r\n~~~x\r\n",
+         {"a***", "***b", "~~~x"}, {}, kClean, kLines},
+    Case{"four markers or mixed markers are a line", "****\r\n~~*\r\n~*~\r\n",
+         {"****", "~~*", "~*~"}, {}, kClean, kLines},
+    Case{"single-'~' lines never add up to a clear", "~\r\n~\r\n~\r\n", {"~", "~", "~"}, {},
+         kClean, kLines},
+    Case{"^^^ first on its line saves at once; the rest is a line", "x\r\n^^^cd\r\n",
+         {"x", "", kTxt, "cd"}, {{ReportKind::Text, "x\r\n"}}, kClean, kLines},
+    Case{"^^^ inside a line is text", "ab^^^cd\r\n", {"ab^^^cd"}, {}, kClean, kLines},
+    Case{"after a text save the line's rest starts no command", "^^^^^^\r\n^^^***\n",
+         {"", kTxt, "^^^", "", SavedLine(ReportKind::Text, 2), "***"},
+         {{ReportKind::Text, ""}, {ReportKind::Text, "\r\n" + kTxt + "\r\n^^^\r\n"}}, kClean,
+         kLines},
+    Case{"markers past a full line buffer are not at the line's start",
+         k204 + "***\r\n" + k204 + "^^^\r\n", {k204, "***", k204, "^^^"}, {}, kClean, kLines},
+    Case{"a zero byte is dropped, also inside a command", "*\0**\r\n"s, {"", kCsv},
+         {{ReportKind::Csv, ""}}, kClean, kLines},
+    Case{"unterminated markers stay gathered as bytes", "ab\r\n**", {"ab"}, {},
+         {0, 0, 0, 2}, kLines}));
+
+INSTANTIATE_TEST_SUITE_P(OffMode, Interpret, ::testing::Values(
+    Case{"every marker line is text", "~~~\r\n***\r\n^^^\r\n", {"~~~", "***", "^^^"}, {},
+         kClean, kOff},
+    Case{"zero bytes dropped, only a CR cut, long lines split",
+         "a\0b\n"s + k300 + "\r\n", {"ab", std::string(204, 'a'), std::string(96, 'b')}, {},
+         kClean, kOff}));
+
+TEST(InterpretMode, aNewModeDropsAPartialRunButKeepsTheLine)
+{
+    ReceiverHarness h;
+    h.Feed("ab**");
+    h.interpreter.SetMode(CommandMode::Lines);
+    EXPECT_EQ(countsOf(h.state), (Counts{0, 0, 0, 2}));
+    h.Feed("c");
+    h.interpreter.SetMode(CommandMode::Runs);
+    h.Feed("*\r\n");
+    EXPECT_EQ(h.interpreter.Mode(), CommandMode::Runs);
+    EXPECT_EQ(h.view.Lines(), std::vector<std::string>{"abc"});
+    EXPECT_TRUE(h.opener.requests.empty());
+}
+
+TEST(InterpretMode, namesRoundTripAndOthersAreRefused)
+{
+    for (CommandMode mode : kCommandModes)
+        EXPECT_EQ(ParseCommandMode(CommandModeName(mode)), mode);
+    EXPECT_EQ(CommandModeName(CommandMode::Lines), "lines");
+    for (const char *other : {"", "Lines", "run", "lines "})
+        EXPECT_EQ(ParseCommandMode(other), std::nullopt) << other;
+}
 
 } // namespace

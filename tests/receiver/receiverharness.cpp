@@ -48,7 +48,7 @@ std::string ReadFile(const QString &path)
 ReceiverHarness::ReceiverHarness(const QString &reportSubfolder)
     : reportFolder(reportSubfolder.isEmpty() ? folder.path()
                                              : QDir(folder.path()).filePath(reportSubfolder)),
-      reports(state, view, opener, clock, reportFolder),
+      reports(view, opener, clock, reportFolder),
       interpreter(state, view, reports, [this](const Exception &failure) {
           failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
       })

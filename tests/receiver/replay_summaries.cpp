@@ -1,6 +1,7 @@
 // Regenerates the stored replay summaries from the current interpreter:
-//   replay_summaries --write OUTDIR NMEA_DIR   one OUTDIR/<capture>.summary per NMEA_DIR/*.log
-//   replay_summaries LOG...                     the summaries on standard output
+//   replay_summaries --write OUTDIR NMEA_DIR   per NMEA_DIR/*.log, OUTDIR/<capture>.summary (runs
+//                                              mode) and OUTDIR/<capture>.lines.summary
+//   replay_summaries LOG...                     the runs-mode summaries on standard output
 
 #include "capturereplay.h"
 
@@ -14,14 +15,14 @@
 namespace {
 
 // The summary of one capture, or an empty string (with a message) when it cannot be made.
-QString summarise(const QString &path)
+QString summarise(const QString &path, CommandMode mode = CommandMode::Runs)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
         return {};
     }
-    const CaptureReplay replay = ReplayCapture(QFileInfo(path).fileName(), file.readAll());
+    const CaptureReplay replay = ReplayCapture(QFileInfo(path).fileName(), file.readAll(), mode);
     if (!replay.failures.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(replay.failures.join("; ")));
         return {};
@@ -37,14 +38,16 @@ int writeAll(const QString &outDir, const QString &nmeaDir)
         return 1;
     }
     for (const QString &log : logs) {
-        const QString summary = summarise(QDir(nmeaDir).filePath(log));
-        QFile out(QDir(outDir).filePath(log + ".summary"));
-        if (summary.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(summary.toUtf8()) != summary.toUtf8().size()) {
-            std::fprintf(stderr, "no summary written for %s\n", qPrintable(log));
-            return 1;
+        for (CommandMode mode : {CommandMode::Runs, CommandMode::Lines}) {
+            const QString summary = summarise(QDir(nmeaDir).filePath(log), mode);
+            QFile out(QDir(outDir).filePath(SummaryFileName(log, mode)));
+            if (summary.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || out.write(summary.toUtf8()) != summary.toUtf8().size()) {
+                std::fprintf(stderr, "no summary written for %s\n", qPrintable(out.fileName()));
+                return 1;
+            }
+            std::printf("%s\n", qPrintable(out.fileName()));
         }
-        std::printf("%s\n", qPrintable(out.fileName()));
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // Report files: the stamped name, the bytes of the view, the open request, the confirmation
-// lines, names already taken, and the ways a save fails.
+// lines, names already taken, the ways a save fails, and where a save command ends.
 
 #include "receiverharness.h"
 
@@ -58,7 +58,7 @@ TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
     addLines(h.view, {"A", "B"});
     gatherPartialLineAndRuns(h.state);
 
-    EXPECT_EQ(h.reports.Save(c.kind), c.name);
+    EXPECT_EQ(h.interpreter.SaveReport(c.kind), c.name);
     EXPECT_EQ(c.name.size(), 29);
     EXPECT_EQ(ReadFile(h.ReportPath(c.name.toStdString())), "A\r\nB\r\n");
     EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{c.open});
@@ -147,7 +147,7 @@ TEST_P(CreateFails, inMissingFolderAndInFolderThatIsAFile)
         addLines(h.view, {"A"});
         gatherPartialLineAndRuns(h.state);
         try {
-            h.reports.Save(GetParam());
+            h.interpreter.SaveReport(GetParam());
             ADD_FAILURE() << "saved into " << sub.toStdString();
         } catch (const EFCreateError &e) {
             EXPECT_EQ(e.Message(), "Cannot create file " + ReportName(GetParam()));
@@ -188,7 +188,7 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
     const std::vector<std::string> before = h.view.Lines();
     gatherPartialLineAndRuns(h.state);
     try {
-        h.reports.Save(GetParam());
+        h.interpreter.SaveReport(GetParam());
         ADD_FAILURE() << "a short write was taken for success";
     } catch (const EWriteError &e) {
         EXPECT_EQ(e.Message(), "Failed to Save Stream");
@@ -221,16 +221,17 @@ TEST_P(FreeSpaceFloor, reportIsWrittenOnlyWhenItLeavesTheFloorFree)
     addLines(h.view, {"A", "B"});
     gatherPartialLineAndRuns(h.state);
     QStringList asked;
-    ReportSave reports(h.state, h.view, h.opener, h.clock, h.reportFolder, [&](const QString &folder) {
+    ReportSave reports(h.view, h.opener, h.clock, h.reportFolder, [&](const QString &folder) {
         asked << folder;
         return c.space;
     });
+    ReceiveInterpreter interpreter(h.state, h.view, reports, {});
     if (c.saved) {
-        EXPECT_EQ(reports.Save(ReportKind::Csv).toStdString(), ReportName(ReportKind::Csv));
+        EXPECT_EQ(interpreter.SaveReport(ReportKind::Csv).toStdString(), ReportName(ReportKind::Csv));
         EXPECT_EQ(h.Reports().at(0).content, "A\r\nB\r\n");
     } else {
         try {
-            reports.Save(ReportKind::Csv);
+            interpreter.SaveReport(ReportKind::Csv);
             ADD_FAILURE() << "saved below the floor";
         } catch (const EWriteError &e) {
             EXPECT_EQ(e.Message(), "Failed to Save Stream");
@@ -285,7 +286,7 @@ TEST(FreeSpaceFloorOnTheRealFileSystem, reportLargerThanTheRoomLeftIsNotWritten)
     EXPECT_EQ(space->total, qint64(fs.f_blocks) * qint64(fs.f_frsize));
 
     HugeView view(space->available + 1);
-    ReportSave reports(h.state, view, h.opener, h.clock, h.reportFolder);
+    ReportSave reports(view, h.opener, h.clock, h.reportFolder);
     EXPECT_THROW(reports.Save(ReportKind::Text), EWriteError);
     EXPECT_FALSE(view.askedForFile);
     EXPECT_TRUE(h.opener.requests.empty());
@@ -301,10 +302,64 @@ TEST_P(ConfirmationRefused, propagatesAfterTheFileIsSavedAndOpened)
     addLines(h.view, {"A"});
     h.view.SetCapacity(h.view.Bytes().size() + 2); // room for the empty line only
     gatherPartialLineAndRuns(h.state);
-    EXPECT_THROW(h.reports.Save(GetParam()), EOutOfResources);
+    EXPECT_THROW(h.interpreter.SaveReport(GetParam()), EOutOfResources);
     EXPECT_EQ(h.Reports().at(0).content, "A\r\n");
     EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", ""}));
     EXPECT_TRUE(stateIsReset(h.state));
+}
+
+// The view and the opener note, at each step of a save command, whether the command was
+// already over (line length and counts 0).
+struct StepLog {
+    const ReceiveState &state;
+    std::vector<std::string> steps;
+    void Note(const std::string &step) { steps.push_back(step + (stateIsReset(state) ? " reset" : " held")); }
+};
+
+class NotingLines final : public TextLines {
+public:
+    explicit NotingLines(StepLog &log) : m_log(log) {}
+    void Add(std::string_view line) override { m_log.Note(line.empty() ? "empty line" : "confirmation"); }
+    void Clear() override {}
+    // The free-space check measures the view first; only the write into the report is a step.
+    void SaveToStream(QIODevice &out) const override
+    {
+        if (qobject_cast<QFileDevice *>(&out))
+            m_log.Note("write");
+    }
+
+private:
+    StepLog &m_log;
+};
+
+class NotingOpener final : public ShellOpener {
+public:
+    explicit NotingOpener(StepLog &log) : m_log(log) {}
+    void Open(const QString &, const QString &) override { m_log.Note("open"); }
+
+private:
+    StepLog &m_log;
+};
+
+class SaveCommandOrder : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(SaveCommandOrder, textReportEndsTheCommandBeforeItsConfirmationCsvAfterIt)
+{
+    QTemporaryDir folder;
+    ReceiveState state;
+    StepLog log{state, {}};
+    NotingLines lines(log);
+    NotingOpener opener(log);
+    const FixedClock clock(DefaultTime());
+    ReportSave reports(lines, opener, clock, folder.path());
+    ReceiveInterpreter interpreter(state, lines, reports, {});
+    gatherPartialLineAndRuns(state);
+    interpreter.SaveReport(GetParam());
+    const char *confirmed = GetParam() == ReportKind::Text ? " reset" : " held";
+    EXPECT_EQ(log.steps, (std::vector<std::string>{"write held", "open held",
+                                                   std::string("empty line") + confirmed,
+                                                   std::string("confirmation") + confirmed}));
+    EXPECT_TRUE(stateIsReset(state));
 }
 
 const auto kBothKinds = ::testing::Values(ReportKind::Csv, ReportKind::Text);
@@ -315,5 +370,6 @@ std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
 INSTANTIATE_TEST_SUITE_P(Kinds, CreateFails, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, FileSizeLimit, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmationRefused, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveCommandOrder, kBothKinds, kindName);
 
 } // namespace

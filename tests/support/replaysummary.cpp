@@ -36,9 +36,25 @@ QByteArray StripLeadingComments(const QByteArray &capture)
     return capture.mid(at);
 }
 
-QByteArray ReplayInput(const QByteArray &capture)
+QByteArray ReplayInput(const QByteArray &capture, CommandMode mode)
 {
-    return StripLeadingComments(capture) + "~***\r\n";
+    const QByteArray output = StripLeadingComments(capture);
+    switch (mode) {
+    case CommandMode::Runs: return output + "~***\r\n";
+    case CommandMode::Lines:
+        return output + (output.isEmpty() || output.endsWith('\n') ? "" : "\r\n") + "***\r\n";
+    case CommandMode::Off: break;
+    }
+    return output;
+}
+
+QString SummaryFileName(const QString &capture, CommandMode mode)
+{
+    if (mode == CommandMode::Runs)
+        return capture + QStringLiteral(".summary");
+    const std::string_view name = CommandModeName(mode);
+    return capture + QLatin1Char('.') + QLatin1String(name.data(), qsizetype(name.size()))
+           + QStringLiteral(".summary");
 }
 
 QByteArray NormaliseReportNames(const QByteArray &bytes)

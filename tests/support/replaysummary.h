@@ -5,6 +5,8 @@
 // Report names depend on the clock and on the suffixes of taken names, so every hash is taken
 // over bytes whose confirmation lines read "file: Report.csv saved." / "file: Report.txt saved.".
 
+#include "receiver/commandmode.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,10 +36,15 @@ struct ReplaySummary {
 
 // The capture without its leading block of '#' lines; later '#' lines are device output.
 QByteArray StripLeadingComments(const QByteArray &capture);
-// What a replay feeds in: the device output, then "~***\r\n", so that the last report written
-// is a CSV report of the whole final view: the '~' ends any run of stars under way, which would
-// otherwise swallow the three stars.
-QByteArray ReplayInput(const QByteArray &capture);
+// What a replay feeds in: the device output, then a closing CSV save command, so that the last
+// report written is a CSV report of the whole final view. In the runs mode that is "~***\r\n":
+// the '~' ends any run of stars under way, which would otherwise swallow the three stars. In
+// the lines mode it is "***\r\n" on a line of its own (a CR LF first ends an unterminated last
+// line). In the off mode nothing can save, so nothing is added.
+QByteArray ReplayInput(const QByteArray &capture, CommandMode mode = CommandMode::Runs);
+// Where a capture's stored summary lives: <capture>.summary for the runs mode, else
+// <capture>.<mode>.summary.
+QString SummaryFileName(const QString &capture, CommandMode mode);
 
 // Every line reading "file: Report<anything>.csv saved." (or .txt) becomes
 // "file: Report.csv saved." (or .txt); the rest is copied byte for byte.

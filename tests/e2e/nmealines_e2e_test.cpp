@@ -1,0 +1,69 @@
+// A standard NMEA receiver into the real program started with --commands lines: an hour of
+// sentences with "*hh" checksums (3600 fixes from the simulated device, sent a hundred a second)
+// saves no report until the device's own "***" line, and that report holds every sentence
+// whole, its checksum included and correct.
+
+#include "receiverprocess.h"
+
+#include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+constexpr int kFixes = 3600;
+constexpr int kRate = 100;
+constexpr int kStreamSeconds = kFixes / kRate;
+
+// The XOR of the bytes between '$' and '*', as two hex digits.
+QByteArray checksumOf(const QByteArray &sentence)
+{
+    unsigned char sum = 0;
+    for (qsizetype i = 1; i < sentence.size() && sentence[i] != '*'; ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+} // namespace
+
+class NmeaLinesEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void anHourOfChecksummedSentencesSavesOnlyAtTheSaveLine()
+    {
+        QProcess device;
+        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        device.start(QStringLiteral(KX4_GPS_SIM_BIN),
+                     {"--checksums", "--rate", QString::number(kRate), "--fast", "--settle-ms",
+                      "500", "--save-csv-every", QString::number(kStreamSeconds)});
+        QVERIFY(device.waitForStarted(10000) && device.waitForReadyRead(10000));
+        const QString path = QString::fromLocal8Bit(device.readLine()).trimmed();
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
+                                 {"--commands", "lines", "--connect", path});
+
+        const QDeadlineTimer deadline((kStreamSeconds + 60) * 1000);
+        while (receiver.ReportNames().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(200);
+        device.terminate(); // before its next save falls due
+        QVERIFY(device.waitForFinished(10000));
+        QTest::qWait(500);
+        QCOMPARE(receiver.ReportNames().size(), 1);
+
+        const QList<QByteArray> lines =
+            receiver.ReportContent(receiver.ReportNames().front()).split('\n');
+        static const QRegularExpression sentence(QStringLiteral(R"(^\$GP[A-Z]{3},[^*]*\*[0-9A-F]{2}\r$)"));
+        int fixes = 0;
+        for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
+            QVERIFY2(sentence.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+            QCOMPARE(line.mid(line.indexOf('*') + 1, 2), checksumOf(line));
+            fixes += line.startsWith("$GPGGA");
+        }
+        QVERIFY(lines.last().isEmpty());
+        // Fixes may be skipped while the program is busy; nearly all of the hour arrives.
+        QVERIFY2(fixes >= kFixes * 9 / 10, qPrintable(QString::number(fixes)));
+        QVERIFY(receiver.Running());
+    }
+};
+
+QTEST_GUILESS_MAIN(NmeaLinesEndToEnd)
+#include "nmealines_e2e_test.moc"
