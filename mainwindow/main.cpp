@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
 #include "platform/application.h"
+#include "platform/desktopidentity.h"
 #include "platform/translations.h"
 
 #include <QTimer>
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {
         app.SetTitle(QStringLiteral("KX4 Receiver 2"));
+        ApplyDesktopIdentity(app);
         InstallTranslations(app);
         const CommandLine commandLine = ParseCommandLine(app.arguments());
         TForm1 form;
