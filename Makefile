@@ -1,11 +1,13 @@
-# Thin wrappers over the CMake presets. `make run` and `make test` install what is missing first.
+# Thin wrappers over the CMake presets. `make run` and `make test` install what is missing first:
+# `make run` only what the program and the simulator need, and builds only those two
+# (release, quietly); `make test` everything.
 PRESET ?= dev
 JOBS   ?= $(shell nproc)
 BUILD   = build/$(PRESET)
 PORT   ?=
 ARGS   ?=
 
-.PHONY: deps configure build test run bench asan fuzz summaries screenshot clean
+.PHONY: deps configure build test run package bench asan fuzz summaries screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -19,8 +21,16 @@ build: configure
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
 
-run: build
-	@scripts/run "$(BUILD)" "$(PORT)" $(ARGS)
+run:
+	@scripts/install-deps --run
+	@scripts/build-quiet app
+	@scripts/run build/app "$(PORT)" $(ARGS)
+
+# The Debian package build/app/kx4-receiver_<version>_amd64.deb.
+package:
+	@scripts/install-deps --package
+	@cmake --preset app >/dev/null
+	@cpack --preset app
 
 screenshot: build
 	@scripts/screenshot "$(BUILD)"

@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
 #include "platform/application.h"
+#include "platform/desktopidentity.h"
 #include "platform/processsignals.h"
 #include "platform/translations.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {
         app.SetTitle(kTitle);
+        ApplyDesktopIdentity(app);
         InstallTranslations(app);
         TForm1 form;
         Form1 = &form;
