@@ -94,10 +94,9 @@ void TForm1::ComPort1RxChar(QObject *, int Count)
     receiveState.receiving = 1;
     if (Count < 1)
         return;
-    QByteArray received;
-    ComPort1.ReadStr(received, Count);
+    ComPort1.ReadStr(m_received, Count);
     // Walks what was read: a short read must not replay stale bytes.
-    m_interpreter.Interpret(received.constData(), std::size_t(received.size()));
+    m_interpreter.Interpret(m_received.constData(), std::size_t(m_received.size()));
 }
 
 void TForm1::AppException(QObject *, const Exception &E)

@@ -97,6 +97,7 @@ private:
     RichEditLines m_lines;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
+    QByteArray m_received; // one read buffer for every batch, not one allocation per batch
 };
 
 extern TForm1 *Form1;
