@@ -1,5 +1,8 @@
 #include "bench/benchsupport.h"
 
+#include "tests/e2e/receiverprocess.h"
+#include "tests/support/pty.h"
+
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -33,4 +36,11 @@ ProcStatus ReadProc(qint64 pid)
         s.cpuSeconds = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return s;
+}
+
+std::unique_ptr<ReceiverProcess> StartCat(const Pty &device)
+{
+    auto cat = std::make_unique<ReceiverProcess>(QStringLiteral("/bin/sh"),
+                                                 QStringList{"-c", "exec cat -- \"$0\" >/dev/null", device.SlavePath()});
+    return cat->WaitUntilOpen(device.SlavePath(), 10000) ? std::move(cat) : nullptr;
 }

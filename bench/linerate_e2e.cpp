@@ -129,9 +129,8 @@ int main(int argc, char **argv)
     const int seconds = secondsArgument(app.arguments());
     Pty device, catDevice;
     ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()}, QStringLiteral("xcb"));
-    ReceiverProcess cat(QStringLiteral("/bin/sh"), {"-c", "exec cat -- \"$0\" >/dev/null", catDevice.SlavePath()});
-    if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !cat.WaitUntilOpen(catDevice.SlavePath(), 10000)
-        || savedViewSize(receiver, device) < 0) {
+    const auto cat = StartCat(catDevice);
+    if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !cat || savedViewSize(receiver, device) < 0) {
         std::fprintf(stderr, "the program or cat did not start reading\n");
         return 1;
     }
@@ -139,7 +138,7 @@ int main(int argc, char **argv)
     QThread::sleep(2);       // start-up work is over
 
     Reader programReader{receiver.Process().processId(), {}};
-    Reader catReader{cat.Process().processId(), {}};
+    Reader catReader{cat->Process().processId(), {}};
     LineRateRun run(device, catDevice, programReader, catReader);
     const int slices = seconds * 100;
     const QByteArray steady = NmeaLikeLines(qint64(slices) * 11520 / 100);

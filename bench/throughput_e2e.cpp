@@ -34,8 +34,21 @@ bool syncWithProgram(ReceiverProcess &receiver, Pty &device)
     return false;
 }
 
+// cat reading the same feed from a pty of its own just before: what the machine manages now.
+double catMegabytesPerSecond(const QByteArray &payload)
+{
+    Pty device;
+    const auto cat = StartCat(device);
+    QElapsedTimer clock;
+    clock.start();
+    if (!cat || !device.Write(payload))
+        return 0;
+    return payload.size() / 1e6 / (clock.nsecsElapsed() / 1e9);
+}
+
 int realProgram(const QByteArray &payload)
 {
+    const double catRate = catMegabytesPerSecond(payload);
     Pty device;
     ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()});
     if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !syncWithProgram(receiver, device)) {
@@ -66,8 +79,8 @@ int realProgram(const QByteArray &payload)
         return 1;
     }
     const double mb = payload.size() / 1e6;
-    std::printf("real program: %.1f MB in %.2f s = %.1f MB/s; CPU %.3f s/MB\n", mb, seconds, mb / seconds,
-                (after.cpuSeconds - before.cpuSeconds) / mb);
+    std::printf("real program: %.1f MB in %.2f s = %.1f MB/s (cat just before: %.1f MB/s); CPU %.3f s/MB\n", mb,
+                seconds, mb / seconds, catRate, (after.cpuSeconds - before.cpuSeconds) / mb);
     std::printf("real program: resident %.1f MB before the feed, %.1f MB after it (peak %.1f MB): "
                 "%.2f bytes per byte held (%.2f at the peak)\n",
                 before.rssKb / 1024.0, after.rssKb / 1024.0, after.peakKb / 1024.0,
