@@ -20,8 +20,11 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
