@@ -54,10 +54,9 @@ void ConnectionControl::OnRxChar(int count)
     m_state.receiving = 1;
     if (count < 1)
         return;
-    QByteArray received;
-    m_port.ReadStr(received, count);
+    m_port.ReadStr(m_received, count);
     // Walks what was read: a short read must not replay stale bytes.
-    m_interpreter.Interpret(received.constData(), std::size_t(received.size()));
+    m_interpreter.Interpret(m_received.constData(), std::size_t(m_received.size()));
 }
 
 // The device went away and the port is closed already: logged once, and the closed state is

@@ -38,6 +38,7 @@
 #include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTimer>
 
@@ -96,6 +97,7 @@ private:
     ReceiveState m_state;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
-    QTimer m_retry; // runs only while waiting for a lost device
+    QByteArray m_received; // one read buffer for every batch, not one allocation per batch
+    QTimer m_retry;        // runs only while waiting for a lost device
     bool m_reconnect = true;
 };

@@ -209,7 +209,9 @@ void TComPort::ClearBuffer(bool input, bool output)
 
 int TComPort::ReadStr(QByteArray &str, int count)
 {
-    str.clear();
+    // resize, not clear: a caller that reads into the same array every time keeps its
+    // allocation. The bytes it adds are not filled, read() overwrites them.
+    str.resize(0);
     if (!Connected())
         throw EComPort("ReadFile function failed", SystemError::kBadHandle);
     str.resize(std::max(count, 0));

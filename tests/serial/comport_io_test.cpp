@@ -33,6 +33,7 @@ private slots:
     void handlerFailure_isLoggedAndReceptionGoesOn();
     void closeInsideRxChar_isSafe();
     void closedPort_callsAreHarmless();
+    void readStr_intoReusedArray_holdsOnlyThisRead();
 };
 
 void ComPortIoTest::receivedBytes_arriveExactly_data()
@@ -176,5 +177,31 @@ void ComPortIoTest::closedPort_callsAreHarmless()
     QVERIFY(!port.Connected());
 }
 
+// The window reads every batch into one array: what an earlier, longer read left there must
+// never show, whether the count asked for is exact or more than is waiting.
+void ComPortIoTest::readStr_intoReusedArray_holdsOnlyThisRead()
+{
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    reader.reading = false;
+    port.Open();
+    const struct {
+        QByteArray sent;
+        int count;
+    } reads[] = {{"ABCDEFGHIJ", 10}, {"xy", 2}, {"z", 64}};
+    QByteArray str;
+    for (const auto &read : reads) {
+        const int before = reader.events;
+        QVERIFY(pty.Write(read.sent));
+        QTRY_VERIFY_WITH_TIMEOUT(reader.events > before, 10000);
+        QCOMPARE(port.ReadStr(str, read.count), int(read.sent.size()));
+        QCOMPARE(str, read.sent);
+        QCOMPARE(str.constData()[str.size()], '\0');
+    }
+}
+
 QTEST_GUILESS_MAIN(ComPortIoTest)
 #include "comport_io_test.moc"
+
