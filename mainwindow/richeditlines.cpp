@@ -4,8 +4,10 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QIODevice>
+#include <QMenu>
 
 namespace {
 
@@ -35,6 +37,30 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(kRepaintIntervalMs);
     QObject::connect(&m_repaint, &QTimer::timeout, &m_editor, [this] { m_editor.setUpdatesEnabled(true); });
+    m_editor.installEventFilter(this);
+    m_editor.viewport()->installEventFilter(this);
+}
+
+// Sees the operator's edits before the editor does. The context menu's commands run after
+// the menu hides, and lines may have arrived while it was open.
+bool RichEditLines::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress: // a middle click pastes the selection
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        Flush();
+        break;
+    case QEvent::ChildPolished:
+        if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
+            QObject::connect(menu, &QMenu::aboutToHide, this, [this] { Flush(); });
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RichEditLines::ConfigureEditor(QsciScintilla &e)
@@ -97,8 +123,12 @@ void RichEditLines::Flush() const
     holdRepaint();
     reserveFor(Length());
     const bool follow = ScrolledToBottom();
+    const bool caretFollows = caretAtEndOfLines();
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
     m_pending.clear();
+    if (caretFollows) // without scrolling to it
+        m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                               m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     if (follow) {
         const long lines = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
         const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
@@ -162,4 +192,14 @@ bool RichEditLines::editorEndsInOpenLine() const
     const long length = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     return length > 0
         && m_editor.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, length - 1) != '\n';
+}
+
+// An empty selection after the last received line; a caret in a line the operator is typing
+// at the end stays in that line.
+bool RichEditLines::caretAtEndOfLines() const
+{
+    const long length = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    return m_editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) == length
+        && m_editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR) == length
+        && !editorEndsInOpenLine();
 }

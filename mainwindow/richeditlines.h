@@ -5,8 +5,13 @@
 //
 // Added lines gather and reach the editor in one append: kFlushIntervalMs after the first of
 // them, when kFlushBytes have gathered, or at any read of the view, whichever comes first.
-// Each append costs the editor far more than the bytes it carries. While lines pour in, the editor repaints at most every kRepaintIntervalMs: laying out
-// the visible text costs far more than appending it.
+// Each append costs the editor far more than the bytes it carries. While lines pour in, the
+// editor repaints at most every kRepaintIntervalMs: laying out the visible text costs far more
+// than appending it.
+//
+// Lines on their way reach the editor before any edit by the operator (keys, input method,
+// mouse, drop, context menu), so what the operator types at the end comes after the lines
+// received before it. A caret at the end of the received lines stays at the end.
 //
 // The view follows the newest line while it is scrolled to the bottom and leaves an operator
 // who scrolled up where they are. Its capacity is kTextViewCapacity bytes: a line that does not
@@ -15,6 +20,7 @@
 
 #include "receiver/textlines.h"
 
+#include <QObject>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -27,7 +33,7 @@ inline constexpr int kRepaintIntervalMs = 40;
 inline constexpr int kFlushIntervalMs = 10;
 inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
-class RichEditLines final : public TextLines {
+class RichEditLines final : public QObject, public TextLines {
 public:
     explicit RichEditLines(QsciScintilla &editor, qint64 capacity = kTextViewCapacity);
 
@@ -45,11 +51,15 @@ public:
     qint64 Length() const;
     bool ScrolledToBottom() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void queue(std::string_view line);
     void holdRepaint() const;
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
+    bool caretAtEndOfLines() const;
 
     QsciScintilla &m_editor;
     qint64 m_capacity;
