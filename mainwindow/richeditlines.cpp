@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QIODevice>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace {
 
@@ -37,6 +38,12 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(kRepaintIntervalMs);
     QObject::connect(&m_repaint, &QTimer::timeout, &m_editor, [this] { m_editor.setUpdatesEnabled(true); });
+    // A new size or zoom changes the range before the view is drawn again.
+    QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { keepFollowing(); });
+    QObject::connect(&m_editor, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        m_editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL); // lays the new zoom out now
+        keepFollowing();
+    });
     m_editor.installEventFilter(this);
     m_editor.viewport()->installEventFilter(this);
 }
@@ -122,18 +129,37 @@ void RichEditLines::Flush() const
         return;
     holdRepaint();
     reserveFor(Length());
-    const bool follow = ScrolledToBottom();
+    noteScrolling(); // before the new lines move the bottom
     const bool caretFollows = caretAtEndOfLines();
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
     m_pending.clear();
     if (caretFollows) // without scrolling to it
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
                                m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    if (follow) {
+    keepFollowing();
+}
+
+// The editor tells of no scrolling but through its drawing, so the view notes where it left
+// the first line: anything else that moved it was the operator (or the editor keeping a view
+// that got taller full, which leaves it at the bottom).
+void RichEditLines::noteScrolling() const
+{
+    const long first = m_editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    if (first != m_firstLine) {
+        m_following = ScrolledToBottom();
+        m_firstLine = first;
+    }
+}
+
+void RichEditLines::keepFollowing() const
+{
+    noteScrolling();
+    if (m_following) {
         const long lines = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
         const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, std::max(0L, lines - onScreen));
     }
+    m_firstLine = m_editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
 }
 
 // The editor grows its buffer in small steps, copying the whole text each time; growing it
@@ -159,6 +185,8 @@ void RichEditLines::Clear()
     m_pending.clear();
     m_editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     m_refusing = false;
+    m_following = true;
+    m_firstLine = 0;
 }
 
 void RichEditLines::SaveToStream(QIODevice &out) const

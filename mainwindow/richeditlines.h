@@ -13,8 +13,9 @@
 // mouse, drop, context menu), so what the operator types at the end comes after the lines
 // received before it. A caret at the end of the received lines stays at the end.
 //
-// The view follows the newest line while it is scrolled to the bottom and leaves an operator
-// who scrolled up where they are. Its capacity is kTextViewCapacity bytes: a line that does not
+// The view follows the newest line until the operator scrolls up, and again once they scroll
+// back to the bottom. Only scrolling decides that: a view that gets shorter, taller or zoomed
+// while following keeps its newest line on screen. Its capacity is kTextViewCapacity bytes: a line that does not
 // fit is refused once with EOutOfResources; later refusals are silent until a line fits again,
 // so a full view is reported once, not once per line. Log entries (AddAlways) are never refused.
 
@@ -60,10 +61,14 @@ private:
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
     bool caretAtEndOfLines() const;
+    void noteScrolling() const;
+    void keepFollowing() const;
 
     QsciScintilla &m_editor;
     qint64 m_capacity;
     bool m_refusing = false;
+    mutable bool m_following = true;
+    mutable long m_firstLine = 0; // where the view last left its first visible line
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
     mutable QTimer m_repaint;      // ends a hold on repainting

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <functional>
@@ -36,6 +37,27 @@ QByteArray editorBytes(QsciScintilla &editor)
     const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
     const auto *text = reinterpret_cast<const char *>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
     return QByteArray(text, length);
+}
+
+bool lastLineOnScreen(QsciScintilla &editor)
+{
+    const long first = editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = editor.SendScintilla(Sci::SCI_LINESONSCREEN);
+    return first + onScreen >= editor.SendScintilla(Sci::SCI_GETLINECOUNT);
+}
+
+void addLines(RichEditLines &lines, int count)
+{
+    for (int i = 0; i < count; ++i)
+        lines.Add("line " + std::to_string(i));
+    lines.Flush();
+}
+
+// Draws the editor as the screen would, so what it holds on screen is laid out anew.
+void redrawn(QsciScintilla &editor)
+{
+    QTRY_VERIFY(editor.updatesEnabled());
+    editor.viewport()->repaint();
 }
 
 void shown(FormFixture &f)
@@ -205,6 +227,50 @@ private slots:
         QTest::qWait(1); // lines added in one go reach the editor from the event loop
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 10L);
         QVERIFY(!lines.ScrolledToBottom());
+    }
+
+    // Getting shorter, taller or zoomed is no scrolling by the operator: the view keeps
+    // following the newest line, and keeps still while scrolled up.
+    void followsWhateverTheSizeOrZoomUntilScrolledUp()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        addLines(lines, 200);
+        QVERIFY(lastLineOnScreen(editor));
+
+        const QSize size = f.form->size();
+        const auto resized = [&](int height) {
+            f.form->resize(size.width(), height);
+            QTRY_COMPARE(f.form->centralWidget()->height(), height - f.form->menuBar()->height());
+            redrawn(editor);
+        };
+        resized(size.height() / 2);
+        QVERIFY(lastLineOnScreen(editor));
+        addLines(lines, 5);
+        QVERIFY(lastLineOnScreen(editor));
+        editor.zoomIn(6);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
+        addLines(lines, 5);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
+        resized(size.height());
+        addLines(lines, 5);
+        QVERIFY(lastLineOnScreen(editor));
+
+        editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 10L); // the operator scrolls up
+        resized(size.height() / 2);
+        editor.zoomOut(6);
+        addLines(lines, 5);
+        redrawn(editor);
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 10L);
+
+        QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier); // and back to the bottom
+        addLines(lines, 5);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
     }
 
     void fullViewRefusesOnceUntilALineFitsAndLogLinesAlwaysGoIn()
