@@ -26,6 +26,18 @@ QFont viewFont()
     return font;
 }
 
+// A line in the view is never longer than this, so the view scrolls sideways that far.
+constexpr std::size_t kWidestLine = 204;
+
+// In pixels at the editor's font and zoom.
+void setScrollWidth(QsciScintilla &e)
+{
+    const std::string widest(kWidestLine, 'M');
+    const long width = e.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                                       widest.c_str());
+    e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(width));
+}
+
 } // namespace
 
 RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
@@ -41,7 +53,7 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     // A new size or zoom changes the range before the view is drawn again.
     QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { keepFollowing(); });
     QObject::connect(&m_editor, &QsciScintillaBase::SCN_ZOOM, this, [this] {
-        m_editor.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL); // lays the new zoom out now
+        setScrollWidth(m_editor); // also lays the new zoom out now
         keepFollowing();
     });
     m_editor.installEventFilter(this);
@@ -84,11 +96,11 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
     for (int margin = 0; margin < 5; ++margin)
         e.setMarginWidth(margin, 0);
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 0UL);
-    e.SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0UL);
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN);
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN
                                                             | (QsciScintillaBase::SCMOD_SHIFT << 16));
     e.setFont(viewFont());
+    setScrollWidth(e);
     e.setCursor(Qt::IBeamCursor);
 }
 

@@ -39,7 +39,8 @@ public:
     explicit RichEditLines(QsciScintilla &editor, qint64 capacity = kTextViewCapacity);
 
     // Sets the editor up as the text view: 8-bit style-less document, no undo, no margins,
-    // no wrapping, vertical scroll bar only, fixed-pitch font, Enter inserts nothing.
+    // no wrapping, a fixed scroll width of the longest line a device can give, fixed-pitch
+    // font, Enter inserts nothing.
     static void ConfigureEditor(QsciScintilla &editor);
 
     void Add(std::string_view line) override;

@@ -9,8 +9,10 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -271,6 +273,30 @@ private slots:
         addLines(lines, 5);
         redrawn(editor);
         QVERIFY(lastLineOnScreen(editor));
+    }
+
+    // A line is never longer than 204 bytes: the view scrolls that far and no further.
+    void scrollsSidewaysOver204Characters()
+    {
+        FormFixture f;
+        shown(f);
+        QsciScintilla &editor = f.form->View();
+        const std::string longest(204, 'M');
+        f.form->ViewLines().Add(longest);
+        f.form->ViewLines().Flush();
+        QVERIFY(editor.horizontalScrollBar()->isVisible());
+        const double glyph = QFontMetricsF(editor.font()).horizontalAdvance(QLatin1Char('M'));
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), long(std::lround(204 * glyph)));
+
+        for (const int zoom : {0, 5}) {
+            editor.zoomTo(zoom);
+            redrawn(editor);
+            editor.horizontalScrollBar()->setValue(editor.horizontalScrollBar()->maximum());
+            const long end = editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(longest.size()));
+            const double zoomedGlyph = double(editor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "M"));
+            QVERIFY(end <= editor.viewport()->width());
+            QVERIFY(end >= editor.viewport()->width() - 2 * zoomedGlyph);
+        }
     }
 
     void fullViewRefusesOnceUntilALineFitsAndLogLinesAlwaysGoIn()
