@@ -106,21 +106,25 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
 
 void RichEditLines::Add(std::string_view line)
 {
-    const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
-    const qint64 needed = qint64(line.size()) + 2 + (opensLine ? 2 : 0);
-    if (Length() + needed > m_capacity) {
+    if (!fits(line, m_capacity)) {
         if (m_refusing)
             return;
         m_refusing = true;
         throw EOutOfResources("RichEdit line insertion error");
     }
-    m_refusing = false;
     queue(line);
 }
 
 void RichEditLines::AddAlways(std::string_view line)
 {
-    queue(line);
+    if (fits(line, m_capacity + kLogReserve))
+        queue(line);
+}
+
+bool RichEditLines::fits(std::string_view line, qint64 limit) const
+{
+    const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
+    return Length() + qint64(line.size()) + 2 + (opensLine ? 2 : 0) <= limit;
 }
 
 void RichEditLines::queue(std::string_view line)

@@ -15,9 +15,13 @@
 //
 // The view follows the newest line until the operator scrolls up, and again once they scroll
 // back to the bottom. Only scrolling decides that: a view that gets shorter, taller or zoomed
-// while following keeps its newest line on screen. Its capacity is kTextViewCapacity bytes: a line that does not
-// fit is refused once with EOutOfResources; later refusals are silent until a line fits again,
-// so a full view is reported once, not once per line. Log entries (AddAlways) are never refused.
+// while following keeps its newest line on screen.
+//
+// Its capacity is kTextViewCapacity bytes: a line that does not fit is refused with
+// EOutOfResources once; later refusals are silent until the view is cleared, so a full view is
+// reported once, not once per line. Log entries (AddAlways) may use kLogReserve bytes above the
+// capacity, so failures are still logged in a full view; an entry beyond that is dropped, so
+// the view stays bounded whatever the device sends.
 
 #include "receiver/textlines.h"
 
@@ -30,6 +34,7 @@
 class QsciScintilla;
 
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
+inline constexpr qint64 kLogReserve = qint64(1) << 20;
 inline constexpr int kRepaintIntervalMs = 40;
 inline constexpr int kFlushIntervalMs = 10;
 inline constexpr std::size_t kFlushBytes = 256 * 1024;
@@ -58,6 +63,7 @@ protected:
 
 private:
     void queue(std::string_view line);
+    bool fits(std::string_view line, qint64 limit) const;
     void holdRepaint() const;
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;

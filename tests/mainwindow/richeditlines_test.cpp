@@ -299,7 +299,32 @@ private slots:
         }
     }
 
-    void fullViewRefusesOnceUntilALineFitsAndLogLinesAlwaysGoIn()
+    void logEntriesStopAtAFixedReserveAboveTheCapacity()
+    {
+        FormFixture f(10);
+        RichEditLines &lines = f.form->ViewLines();
+        lines.Add("12345678"); // full
+        const std::string entry(64 * 1024 - 2, 'e');
+        for (int i = 0; i < 16; ++i)
+            lines.AddAlways(entry); // 16 x 64 KiB with CR LF: the whole reserve
+        lines.AddAlways("");
+        lines.AddAlways("x");
+        QCOMPARE(lines.Length(), 10 + kLogReserve);
+        QCOMPARE(f.viewBytes().right(6), QByteArray("eeee\r\n"));
+    }
+
+    void fullViewIsReportedOnceUntilCleared()
+    {
+        FormFixture f(20);
+        RichEditLines &lines = f.form->ViewLines();
+        lines.Add("1234567890");
+        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("too long to fit"));
+        lines.Add(""); // a shorter line still fits
+        lines.Add("too long to fit"); // refused without a second report
+        QCOMPARE(f.viewLines(), (QStringList{"1234567890", ""}));
+    }
+
+    void fullViewRefusesOnceAndLogLinesGoInAboveIt()
     {
         FormFixture f(20);
         RichEditLines &lines = f.form->ViewLines();
@@ -311,7 +336,7 @@ private slots:
         QCOMPARE(f.viewLines(), (QStringList{"12345678", "abcdefgh", "log entry"}));
     }
 
-    void refusesAgainAfterALineHasFitted()
+    void refusesAgainOnceCleared()
     {
         FormFixture f(12);
         RichEditLines &lines = f.form->ViewLines();
