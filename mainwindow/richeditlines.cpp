@@ -38,6 +38,23 @@ void setScrollWidth(QsciScintilla &e)
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(width));
 }
 
+// The desktop's colours, dark themes included; the editor keeps colours of its own otherwise.
+void usePalette(QsciScintilla &e)
+{
+    const QPalette &palette = e.palette();
+    e.setPaper(palette.color(QPalette::Base));
+    e.setColor(palette.color(QPalette::Text));
+    // Every byte of the style-less document is drawn in style 0, the paper beyond it in the
+    // default style; the editor's own setters leave one or the other alone.
+    for (const unsigned long style : {0UL, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)}) {
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, palette.color(QPalette::Base));
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, palette.color(QPalette::Text));
+    }
+    e.setCaretForegroundColor(palette.color(QPalette::Text));
+    e.setSelectionBackgroundColor(palette.color(QPalette::Highlight));
+    e.setSelectionForegroundColor(palette.color(QPalette::HighlightedText));
+}
+
 } // namespace
 
 RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
@@ -72,6 +89,10 @@ bool RichEditLines::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
         Flush();
         break;
+    case QEvent::PaletteChange:
+        if (watched == &m_editor)
+            usePalette(m_editor);
+        break;
     case QEvent::ChildPolished:
         if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
             QObject::connect(menu, &QMenu::aboutToHide, this, [this] { Flush(); });
@@ -101,6 +122,7 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
                                                             | (QsciScintillaBase::SCMOD_SHIFT << 16));
     e.setFont(viewFont());
     setScrollWidth(e);
+    usePalette(e);
     e.setCursor(Qt::IBeamCursor);
 }
 

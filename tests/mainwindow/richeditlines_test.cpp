@@ -62,6 +62,40 @@ void redrawn(QsciScintilla &editor)
     editor.viewport()->repaint();
 }
 
+QColor styleColour(QsciScintilla &editor, int message, int style)
+{
+    const long bgr = editor.SendScintilla(message, static_cast<unsigned long>(style));
+    return QColor(int(bgr & 0xff), int(bgr >> 8 & 0xff), int(bgr >> 16 & 0xff));
+}
+
+QPalette darkPalette()
+{
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x22, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe1, 0xe2));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x50, 0x90));
+    dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xfe, 0xfd));
+    return dark;
+}
+
+// The paper, the text and the selected paper, as the editor has them and draws them. A new
+// application palette reaches the widgets from the event loop.
+void showsPaletteColours(QsciScintilla &editor, const QPalette &palette)
+{
+    for (const int style : {0, int(Sci::STYLE_DEFAULT)}) {
+        QTRY_COMPARE(styleColour(editor, Sci::SCI_STYLEGETBACK, style), palette.color(QPalette::Base));
+        QCOMPARE(styleColour(editor, Sci::SCI_STYLEGETFORE, style), palette.color(QPalette::Text));
+    }
+    editor.setText(QStringLiteral("          \r\n"));
+    editor.setSelection(0, 0, 0, 10);
+    QTRY_VERIFY(editor.updatesEnabled());
+    const QImage drawn = editor.viewport()->grab().toImage();
+    const int lineHeight = int(editor.SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
+    const int selectedX = int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 5L));
+    QCOMPARE(drawn.pixelColor(selectedX, lineHeight / 2), palette.color(QPalette::Highlight));
+    QCOMPARE(drawn.pixelColor(selectedX, lineHeight * 3 / 2), palette.color(QPalette::Base));
+}
+
 void shown(FormFixture &f)
 {
     f.form->show();
@@ -322,6 +356,33 @@ private slots:
         lines.Add(""); // a shorter line still fits
         lines.Add("too long to fit"); // refused without a second report
         QCOMPARE(f.viewLines(), (QStringList{"1234567890", ""}));
+    }
+
+    // Under a dark desktop theme, whether it was there at the start or chosen while running.
+    void takesItsColoursFromTheApplicationPalette_data()
+    {
+        QTest::addColumn<bool>("darkAtStart");
+        QTest::newRow("at start") << true;
+        QTest::newRow("while running") << false;
+    }
+
+    void takesItsColoursFromTheApplicationPalette()
+    {
+        QFETCH(bool, darkAtStart);
+        const QPalette original = QApplication::palette();
+        if (darkAtStart)
+            QApplication::setPalette(darkPalette());
+        {
+            FormFixture f;
+            shown(f);
+            QsciScintilla &editor = f.form->View();
+            if (!darkAtStart)
+                QApplication::setPalette(darkPalette());
+            showsPaletteColours(editor, darkPalette());
+            QApplication::setPalette(original);
+            showsPaletteColours(editor, original);
+        }
+        QApplication::setPalette(original);
     }
 
     void fullViewRefusesOnceAndLogLinesGoInAboveIt()
