@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QThread>
 
-ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments)
+ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments, const QString &platform)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folder.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -10,8 +10,10 @@
 
 class ReceiverProcess {
 public:
-    // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder.
-    ReceiverProcess(const QString &program, const QStringList &arguments);
+    // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder, on the Qt
+    // platform `platform` (xcb to show the window on the display the environment names).
+    ReceiverProcess(const QString &program, const QStringList &arguments,
+                    const QString &platform = QStringLiteral("offscreen"));
     ~ReceiverProcess(); // ends the program if it still runs
 
     bool Running() const;
