@@ -66,8 +66,11 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     QObject::connect(&m_flush, &QTimer::timeout, &m_editor, [this] { Flush(); });
     // A new size or zoom changes the range before the view is drawn again.
     QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (!m_appending)
+        const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        if (onScreen != m_linesOnScreen) { // not the range growing with appended lines
+            m_linesOnScreen = onScreen;
             keepFollowing();
+        }
     });
     QObject::connect(&m_editor, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         setScrollWidth(m_editor); // also lays the new zoom out now
@@ -158,8 +161,12 @@ void RichEditLines::queue(std::string_view line)
         m_pending += kCrLf; // the operator typed a last line without an end
     m_pending += line;
     m_pending += kCrLf;
-    if (m_pending.size() >= kFlushBytes)
-        append(); // the view moves to it with the next flush
+    if (m_pending.size() >= kFlushBytes) {
+        // In a flood the editor would redraw after every append; the next flush shows them.
+        if (m_editor.isVisible())
+            m_editor.setUpdatesEnabled(false);
+        append();
+    }
     if (!m_flush.isActive())
         m_flush.start();
 }
@@ -167,6 +174,8 @@ void RichEditLines::queue(std::string_view line)
 void RichEditLines::Flush() const
 {
     append();
+    if (!m_editor.updatesEnabled())
+        m_editor.setUpdatesEnabled(true);
     keepFollowing();
 }
 
@@ -177,9 +186,7 @@ void RichEditLines::append() const
     reserveFor(Length());
     noteScrolling(); // before the new lines move the bottom
     const bool caretFollows = caretAtEndOfLines();
-    m_appending = true; // the range grows: not a new size
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
-    m_appending = false;
     m_pending.clear();
     if (caretFollows) // without scrolling to it
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,

@@ -9,7 +9,8 @@
 // all of the visible text (the editor redraws rather than moves it), so a trickle of lines is
 // shown about 15 times a second, not once per line or per read. Nothing else holds repainting
 // back, so the operator's typing shows at once. In a flood, every kFlushBytes go into the
-// editor at once and the view moves on with the next flush. With nothing pending no timer runs.
+// editor at once with repainting held until the next flush, which shows them: the editor
+// would otherwise redraw after every append. With nothing pending no timer runs.
 //
 // Lines on their way reach the editor before any edit by the operator (keys, input method,
 // mouse, drop, context menu), so what the operator types at the end comes after the lines
@@ -77,7 +78,7 @@ private:
     bool m_refusing = false;
     mutable bool m_following = true;
     mutable long m_firstLine = 0; // where the view last left its first visible line
-    mutable bool m_appending = false;
+    long m_linesOnScreen = 0;
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
     mutable qint64 m_reserved = 0; // bytes the editor's buffer was last grown to

@@ -265,6 +265,24 @@ private slots:
         QVERIFY(!lines.ScrolledToBottom());
     }
 
+    // A flood goes into the editor in large appends without a repaint each; the view then
+    // shows the newest line again on its own, without any read or edit.
+    void floodEndsOnScreenWithTheNewestLine()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        const std::string line(100, 'f');
+        const long count = long(3 * kFlushBytes / line.size());
+        for (long i = 0; i < count; ++i)
+            lines.Add(line);
+        QVERIFY(editor.SendScintilla(Sci::SCI_GETLENGTH) >= long(2 * kFlushBytes));
+        QTRY_VERIFY(editor.updatesEnabled());
+        QTRY_COMPARE(editor.SendScintilla(Sci::SCI_GETLINECOUNT), count + 1);
+        QVERIFY(lastLineOnScreen(editor));
+    }
+
     // Getting shorter, taller or zoomed is no scrolling by the operator: the view keeps
     // following the newest line, and keeps still while scrolled up.
     void followsWhateverTheSizeOrZoomUntilScrolledUp()
