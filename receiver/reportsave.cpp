@@ -5,11 +5,10 @@
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
 #include "receiver/receivestate.h"
+#include "receiver/reportsink.h"
 #include "receiver/textlines.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QScopeGuard>
 
 namespace {
@@ -28,19 +27,20 @@ QString candidateName(const QString &baseName, int n)
     return baseName.left(dot) + QLatin1Char('_') + QString::number(n) + baseName.mid(dot);
 }
 
-bool isTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 ReportSave::ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener,
                        const Clock &clock, QString directory)
     : m_state(state), m_lines(lines), m_opener(opener), m_clock(clock),
-      m_directory(std::move(directory))
+      m_folder(std::make_unique<FolderReportSink>(std::move(directory))), m_sink(m_folder.get())
 {
+}
+
+ReportSave::~ReportSave() = default;
+
+void ReportSave::SetSink(ReportSink &sink)
+{
+    m_sink = &sink;
 }
 
 QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
@@ -70,19 +70,16 @@ QString ReportSave::WriteReport(const QString &baseName) const
 {
     // Created exclusively: a name that exists, or that another program takes between the
     // check and the create, moves on to the next suffix instead of replacing that file.
-    const QDir directory(m_directory);
     for (int n = 1;; ++n) {
         const QString name = candidateName(baseName, n);
-        QFile file(directory.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            if (isTaken(file.fileName()))
+        const std::unique_ptr<QIODevice> report = m_sink->CreateNew(name);
+        if (!report) {
+            if (m_sink->IsTaken(name))
                 continue;
             throw EFCreateError("Cannot create file " + name.toStdString());
         }
-        m_lines.SaveToStream(file);
-        const bool flushed = file.flush();
-        file.close();
-        if (!flushed || file.error() != QFileDevice::NoError)
+        m_lines.SaveToStream(*report);
+        if (!m_sink->Finish(*report))
             throw EWriteError("Failed to Save Stream");
         return name;
     }

@@ -5,7 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class Clock;
+class ReportSink;
 class ShellOpener;
 class TextLines;
 struct ReceiveState;
@@ -17,6 +20,10 @@ public:
     // Reports are written into `directory` (the process's current directory in the program).
     ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener, const Clock &clock,
                QString directory);
+    ~ReportSave();
+
+    // Stores reports in `sink` instead of files in the directory; `sink` outlives the save.
+    void SetSink(ReportSink &sink);
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
     // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
@@ -36,5 +43,6 @@ private:
     TextLines &m_lines;
     ShellOpener &m_opener;
     const Clock &m_clock;
-    QString m_directory;
+    std::unique_ptr<ReportSink> m_folder; // the files in the directory, unless SetSink
+    ReportSink *m_sink;
 };
