@@ -49,6 +49,12 @@ fuzz: deps
 	@cd build/fuzz && $(FUZZ_ENV) ./fuzz/reportsave_fuzz -max_total_time=$(SAVE_FUZZ_SECONDS) \
 		-max_len=512 -print_final_stats=1 corpus-save
 
+# The real program under faults (lost devices, refusing folders, second openers, signals, bad
+# input, a burst and a day's soak), bounded in time; prints a table, fails when a scenario fails.
+faults: build
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target fault_suite
+	@scripts/faults "$(BUILD)"
+
 # Regenerates the expected outcome of every capture replay from the current interpreter.
 summaries: build
 	@$(BUILD)/tests/receiver/replay_summaries --write tests/data "$(abspath ../shared/data/nmea)"

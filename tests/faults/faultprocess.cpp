@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <linux/close_range.h>
 #include <unistd.h>
@@ -31,13 +32,21 @@ FaultProcess::FaultProcess(const FaultPaths &paths, const QString &port,
     command << paths.receiver << QStringLiteral("--connect") << port;
     m_process.start(command.takeFirst(), command);
     m_process.waitForStarted(10000);
+    m_pid = m_process.processId();
 }
 
 FaultProcess::~FaultProcess()
 {
-    if (Running()) {
+    if (Running() && Stop(SIGTERM, 5000) < 0 && Running()) {
         m_process.kill();
         m_process.waitForFinished(5000);
+    }
+    // A lock file the program left behind (its end already checked) would lock the next
+    // scenario's port, or refuse another user: only those holding this program's PID go.
+    for (const std::string &lock : LockFiles()) {
+        QFile file(QString::fromStdString(lock));
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == m_pid)
+            file.remove();
     }
 }
 
@@ -73,8 +82,22 @@ bool FaultProcess::WaitUntilOpen(const QString &device, int timeoutMs) const
 
 QStringList FaultProcess::ReportNames() const
 {
+    // Oldest first. Times are coarse: within one tick, the suffix of a taken name (_2, _3, ...)
+    // gives the order.
     const QString folder = Running() ? SeenFolder() : m_folder;
-    return QDir(folder).entryList({QStringLiteral("Report*")}, QDir::Files, QDir::Time | QDir::Reversed);
+    QFileInfoList reports = QDir(folder).entryInfoList({QStringLiteral("Report*")}, QDir::Files);
+    const auto key = [](const QFileInfo &report) {
+        const QString base = report.completeBaseName();
+        const qsizetype underscore = base.lastIndexOf(QLatin1Char('_'));
+        const int suffix = underscore < 0 ? 1 : base.mid(underscore + 1).toInt();
+        return std::pair(report.lastModified().toMSecsSinceEpoch(), suffix);
+    };
+    std::sort(reports.begin(), reports.end(),
+              [&key](const QFileInfo &a, const QFileInfo &b) { return key(a) < key(b); });
+    QStringList names;
+    for (const QFileInfo &report : reports)
+        names << report.fileName();
+    return names;
 }
 
 QByteArray FaultProcess::ReportContent(const QString &name) const

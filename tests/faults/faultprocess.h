@@ -26,7 +26,7 @@ public:
     ~FaultProcess(); // kills the program if it still runs
 
     bool Running() const { return m_process.state() == QProcess::Running; }
-    qint64 Pid() const { return m_process.processId(); }
+    qint64 Pid() const { return m_pid; }
     QString Folder() const { return m_folder; }
     // The folder as the program sees it (through its mount namespace).
     QString SeenFolder() const;
@@ -49,6 +49,7 @@ private:
     QTemporaryDir m_own;
     QString m_folder;
     QProcess m_process;
+    qint64 m_pid = 0;
 };
 
 // Log entries in a view: each starts with its stamp line, then the class name of the failure.
