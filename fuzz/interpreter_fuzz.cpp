@@ -121,7 +121,10 @@ Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool
     RecordingOpener opener(setup.realFiles ? &folder : nullptr);
     MemoryReportSink memory({.refuseCreate = setup.failingStore});
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(state, lines, opener, clock, folder);
+    // In memory the file system's room is not asked for: it is one more system call a save.
+    const FreeSpaceQuery unknownRoom = [](const QString &) { return std::optional<DiskSpace>(); };
+    ReportSave reports(state, lines, opener, clock, folder,
+                       setup.realFiles ? FreeSpaceQuery(SystemFreeSpace) : unknownRoom);
     if (!setup.realFiles)
         reports.SetSink(memory);
     Outcome out;

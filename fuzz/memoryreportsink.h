@@ -49,9 +49,17 @@ public:
             taken.remove(reports.back().first);
         return !m_options.failFinish;
     }
+    void Discard(QIODevice &report, const QString &name) override
+    {
+        report.close();
+        taken.remove(name);
+        reports.pop_back();
+        ++discarded;
+    }
 
     // Name and content of every report, in the order created; a name may repeat.
     std::vector<std::pair<QString, QByteArray>> reports;
+    int discarded = 0;
     QSet<QString> taken;
     std::int64_t stored = 0; // bytes taken over all reports
 

@@ -1,7 +1,8 @@
 // Fuzzes the report save and the line list through their failure paths. The input is a
 // program of steps: add a line, clear, change the view's capacity, save a CSV or a text
 // report; the first bytes set up a report store that refuses new reports, fills up after so
-// many bytes, fails as reports are closed, keeps names taken (suffixes), or is a real folder.
+// many bytes, fails as reports are closed, keeps names taken (suffixes), sits on a nearly
+// full file system (the free-space floor), or is a real folder.
 // After every step: a refused line leaves the view as it was; a save either writes exactly the
 // view and confirms it with two lines, or fails with a stream error, leaving the view and the
 // opener untouched; the command is over either way.
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
+#include "receiver/freespace.h"
 #include "receiver/memorylines.h"
 #include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
@@ -70,9 +72,13 @@ struct Session {
     bool realFiles;
     ReportSave save;
 
-    Session(ReportStoreOptions options, bool real, std::size_t capacity)
+    // `room`: bytes free on a 1 MiB file system, or negative for the system's answer.
+    Session(ReportStoreOptions options, bool real, std::size_t capacity, qint64 room)
         : view(capacity), memory(options), realFiles(real),
-          save(state, view, opener, clock, folderPath() + (options.refuseCreate ? "/no" : ""))
+          save(state, view, opener, clock, folderPath() + (options.refuseCreate ? "/no" : ""),
+               room < 0 ? FreeSpaceQuery(SystemFreeSpace) : [room](const QString &) {
+                   return std::optional<DiskSpace>(DiskSpace{1 << 20, room});
+               })
     {
         if (!realFiles)
             save.SetSink(memory);
@@ -125,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                      .failFinish = (data[0] & 4) != 0,
                                      .keepNames = (data[0] & 8) != 0};
     const bool realFiles = (data[0] & 0xf0) == 0 && !(data[0] & 6);
-    Session session(options, realFiles, (data[2] & 1) ? MemoryLines::kUnlimited : data[2] * 4u);
+    const qint64 room = (data[0] & 0x30) == 0x30 ? qint64(data[1]) * 4096 : -1;
+    Session session(options, realFiles, (data[2] & 1) ? MemoryLines::kUnlimited : data[2] * 4u,
+                    room);
     for (std::size_t at = 3; at + 1 < size; at += 2) {
         const std::uint8_t argument = data[at + 1];
         switch (data[at] % 5) {

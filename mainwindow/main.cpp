@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
 #include "platform/application.h"
+#include "platform/processsignals.h"
 #include "platform/translations.h"
 
 #include <QTimer>
@@ -26,6 +27,7 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
 
 int main(int argc, char *argv[])
 {
+    IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     TApplication app(argc, argv);
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {
@@ -35,6 +37,12 @@ int main(int argc, char *argv[])
         TForm1 form;
         Form1 = &form;
         applyCommandLine(form, commandLine);
+        // A termination signal ends the program as the menu's Exit does (the port purged and
+        // closed, its lock removed); the loops of any dialog open at the time end with it.
+        const TerminationSignals termination([&form](int) {
+            form.ExitAction().trigger();
+            QCoreApplication::exit(0);
+        });
         form.show();
         app.exec();
         Form1 = nullptr;

@@ -27,12 +27,31 @@ QString candidateName(const QString &baseName, int n)
     return baseName.left(dot) + QLatin1Char('_') + QString::number(n) + baseName.mid(dot);
 }
 
+// Counts what is written to it: the size of the view's content before any file exists.
+class ByteCounter final : public QIODevice {
+public:
+    ByteCounter() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    qint64 Count() const { return m_count; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 size) override
+    {
+        m_count += size;
+        return size;
+    }
+
+private:
+    qint64 m_count = 0;
+};
+
 } // namespace
 
 ReportSave::ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener,
-                       const Clock &clock, QString directory)
+                       const Clock &clock, QString directory, FreeSpaceQuery freeSpace)
     : m_state(state), m_lines(lines), m_opener(opener), m_clock(clock),
-      m_folder(std::make_unique<FolderReportSink>(std::move(directory))), m_sink(m_folder.get())
+      m_directory(std::move(directory)), m_freeSpace(std::move(freeSpace)),
+      m_folder(std::make_unique<FolderReportSink>(m_directory)), m_sink(m_folder.get())
 {
 }
 
@@ -68,6 +87,8 @@ QString ReportSave::Save(ReportKind kind)
 
 QString ReportSave::WriteReport(const QString &baseName) const
 {
+    if (!RoomForReport())
+        throw EWriteError("Failed to Save Stream");
     // Created exclusively: a name that exists, or that another program takes between the
     // check and the create, moves on to the next suffix instead of replacing that file.
     for (int n = 1;; ++n) {
@@ -78,11 +99,25 @@ QString ReportSave::WriteReport(const QString &baseName) const
                 continue;
             throw EFCreateError("Cannot create file " + name.toStdString());
         }
+        // The report is ours alone: a write that fails part way removes it, so no truncated
+        // report is ever left under a report's name.
+        auto discard = qScopeGuard([&] { m_sink->Discard(*report, name); });
         m_lines.SaveToStream(*report);
         if (!m_sink->Finish(*report))
             throw EWriteError("Failed to Save Stream");
+        discard.dismiss();
         return name;
     }
+}
+
+bool ReportSave::RoomForReport() const
+{
+    const std::optional<DiskSpace> space = m_freeSpace(m_directory);
+    if (!space)
+        return true;
+    ByteCounter content;
+    m_lines.SaveToStream(content);
+    return LeavesFloorFree(*space, content.Count());
 }
 
 void ReportSave::AddConfirmation(const QString &confirmation)

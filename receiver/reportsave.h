@@ -2,6 +2,8 @@
 // The report save: writes everything the text view holds into a new file named after the local
 // time, asks the desktop to open it, and confirms the save in the view.
 
+#include "receiver/freespace.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,9 +19,10 @@ enum class ReportKind { Csv, Text };
 
 class ReportSave {
 public:
-    // Reports are written into `directory` (the process's current directory in the program).
+    // Reports are written into `directory` (the process's current directory in the program);
+    // `freeSpace` tells the room left there (tests fix it).
     ReportSave(ReceiveState &state, TextLines &lines, ShellOpener &opener, const Clock &clock,
-               QString directory);
+               QString directory, FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~ReportSave();
 
     // Stores reports in `sink` instead of files in the directory; `sink` outlives the save.
@@ -27,8 +30,10 @@ public:
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
     // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
-    // replaced. Throws EFCreateError or EWriteError when the file cannot be written; the save
-    // command is over all the same: the marker counts and the line length are 0 afterwards.
+    // replaced. Throws EFCreateError or EWriteError when the file cannot be written, and
+    // EWriteError, writing nothing, when the report would leave less than the free-space floor
+    // (freespace.h); a file that fails part way is removed. The save command is over all the
+    // same: the marker counts and the line length are 0 afterwards.
     QString Save(ReportKind kind);
 
     // "Report" + stamp + extension, the name before any suffix for a taken name.
@@ -37,12 +42,16 @@ public:
 private:
     // Creates the first free name from `baseName` and writes the view into it; returns the name.
     QString WriteReport(const QString &baseName) const;
+    // False when the report would leave less than the free-space floor in the folder.
+    bool RoomForReport() const;
     void AddConfirmation(const QString &confirmation);
 
     ReceiveState &m_state;
     TextLines &m_lines;
     ShellOpener &m_opener;
     const Clock &m_clock;
+    QString m_directory;
+    FreeSpaceQuery m_freeSpace;
     std::unique_ptr<ReportSink> m_folder; // the files in the directory, unless SetSink
     ReportSink *m_sink;
 };

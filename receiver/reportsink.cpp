@@ -25,3 +25,10 @@ bool FolderReportSink::Finish(QIODevice &report)
     file.close();
     return flushed && file.error() == QFileDevice::NoError;
 }
+
+void FolderReportSink::Discard(QIODevice &report, const QString &name)
+{
+    // By name: QFile::remove() on the object itself gives up when the close reported an error.
+    report.close();
+    QFile::remove(QDir(m_directory).filePath(name));
+}

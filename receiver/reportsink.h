@@ -19,6 +19,8 @@ public:
     virtual bool IsTaken(const QString &name) const = 0;
     // Ends the report written into `report`; false when not every byte was stored.
     virtual bool Finish(QIODevice &report) = 0;
+    // Drops the report `name` written into `report`, after a failed write or end.
+    virtual void Discard(QIODevice &report, const QString &name) = 0;
 };
 
 // Reports as files in one folder, created exclusively and written unbuffered.
@@ -28,6 +30,7 @@ public:
     std::unique_ptr<QIODevice> CreateNew(const QString &name) override;
     bool IsTaken(const QString &name) const override;
     bool Finish(QIODevice &report) override;
+    void Discard(QIODevice &report, const QString &name) override;
 
 private:
     QString m_directory;

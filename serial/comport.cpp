@@ -3,6 +3,7 @@
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
 #include "serial/comsetupfrm.h"
+#include "serial/devicelock.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
 #include "serial/systemerror.h"
@@ -110,13 +111,17 @@ void TComPort::Open()
     if (Connected())
         return;
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(m_settings.Port);
+    port->setPortName(CanonicalDevicePath(m_settings.Port));
     // No driver queue sizes to request here; Qt's own read buffer stays unbounded, so nothing
     // is dropped while the UI thread is busy elsewhere.
     port->setReadBufferSize(0);
     SystemError::Clear();
     if (!port->open(QIODevice::ReadWrite))
         throw EComPort("Unable to open com port", openFailureCode(*port));
+    if (const int code = LockDevice(*port)) {
+        port->close();
+        throw EComPort("Unable to open com port", code);
+    }
     connect(port.get(), &QSerialPort::readyRead, this, &TComPort::handleReadyRead);
     connect(port.get(), &QSerialPort::errorOccurred, this, &TComPort::handleError);
     m_port = std::move(port);

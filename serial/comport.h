@@ -17,8 +17,10 @@
 //   has unwound.
 //
 // Functions
-//   Open()                opens the configured port exclusively (Qt's lock file and TIOCEXCL)
-//                         and applies its settings: line settings, then DTR and RTS, then one
+//   Open()                opens the device the configured name stands for (links resolved)
+//                         exclusively: Qt's lock file, TIOCEXCL and an flock on the descriptor,
+//                         so a second opener by any name is refused (access denied, 13). Then
+//                         applies its settings: line settings, then DTR and RTS, then one
 //                         read of the modem lines. "Unable to open com port" when the open
 //                         fails; "SetCommState function failed" when a setting is refused, the
 //                         port is then closed again. A device without modem lines (a

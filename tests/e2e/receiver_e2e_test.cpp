@@ -11,23 +11,6 @@
 
 namespace {
 
-// Sends forced saves until the first report shows the program is receiving: bytes that arrive
-// while it is still opening the port are discarded by it.
-bool waitUntilReceiving(ReceiverProcess &receiver, Pty &device)
-{
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && receiver.Running()) {
-        if (!device.Write(kForcedCsvSave))
-            return false;
-        for (int i = 0; i < 15; ++i) {
-            if (!receiver.ReportNames().isEmpty())
-                return true;
-            QTest::qWait(20);
-        }
-    }
-    return false;
-}
-
 // The name of a report holding exactly `content`, once one is written.
 QString waitForReport(ReceiverProcess &receiver, const QByteArray &content)
 {
@@ -92,7 +75,7 @@ private slots:
         Pty device;
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()});
         QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
-        QVERIFY(waitUntilReceiving(receiver, device));
+        QVERIFY(receiver.WaitUntilReceiving(device));
 
         QVERIFY(device.Write("~~~\r\n$GPGGA,123519,4807.038,N\r\nsecond line\r\n***\r\n"));
         const QString name = waitForReport(receiver, "$GPGGA,123519,4807.038,N\r\nsecond line\r\n");
@@ -108,7 +91,7 @@ private slots:
         Pty device;
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()});
         QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
-        QVERIFY(waitUntilReceiving(receiver, device));
+        QVERIFY(receiver.WaitUntilReceiving(device));
 
         const QByteArray lines = everyOrdinaryByteInTwoLines();
         QVERIFY(device.Write("~~~\r\n" + lines + kForcedCsvSave));

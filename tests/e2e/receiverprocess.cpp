@@ -1,13 +1,19 @@
 #include "receiverprocess.h"
 
+#include "tests/support/pty.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 
-ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments)
+ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments,
+                                 const std::function<void()> &inChild)
 {
+    if (inChild)
+        m_process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_process.setProcessEnvironment(environment);
@@ -43,6 +49,21 @@ bool ReceiverProcess::WaitUntilOpen(const QString &device, int timeoutMs)
             if (fd.symLinkTarget() == target)
                 return true;
         QThread::msleep(20);
+    }
+    return false;
+}
+
+bool ReceiverProcess::WaitUntilReceiving(Pty &device)
+{
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && Running()) {
+        if (!device.Write(kForcedCsvSave))
+            return false;
+        for (int i = 0; i < 15; ++i) {
+            if (!ReportNames().isEmpty())
+                return true;
+            QTest::qWait(20);
+        }
     }
     return false;
 }

@@ -8,10 +8,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
+class Pty;
+
 class ReceiverProcess {
 public:
     // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder.
-    ReceiverProcess(const QString &program, const QStringList &arguments);
+    // `inChild` runs in the child between fork and exec (limits, signal dispositions): only
+    // async-signal-safe calls there.
+    ReceiverProcess(const QString &program, const QStringList &arguments,
+                    const std::function<void()> &inChild = {});
     ~ReceiverProcess(); // ends the program if it still runs
 
     bool Running() const;
@@ -20,6 +27,10 @@ public:
 
     // True once the program holds `device` open (its resolved path), within `timeoutMs`.
     bool WaitUntilOpen(const QString &device, int timeoutMs);
+
+    // Sends forced saves until the first report shows the program is receiving: bytes that
+    // arrive while it is still opening the port are discarded by it.
+    bool WaitUntilReceiving(Pty &device);
 
     // The report files written so far, sorted by name, and their contents.
     QStringList ReportNames() const;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -193,7 +194,103 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
         EXPECT_EQ(e.Message(), "Failed to Save Stream");
     }
     expectFailedSave(h, before);
-    EXPECT_EQ(QFileInfo(h.ReportPath(ReportName(GetParam()))).size(), qint64(kLimit));
+    // The part that was written is gone: a truncated file would pass for a good report.
+    EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+}
+
+constexpr qint64 kGiB = qint64(1) << 30;
+
+struct SpaceCase {
+    const char *legend;
+    std::optional<DiskSpace> space;
+    bool saved;
+};
+
+void PrintTo(const SpaceCase &c, std::ostream *out)
+{
+    *out << c.legend;
+}
+
+// The view holds "A" and "B": a 6-byte report.
+class FreeSpaceFloor : public ::testing::TestWithParam<SpaceCase> {};
+
+TEST_P(FreeSpaceFloor, reportIsWrittenOnlyWhenItLeavesTheFloorFree)
+{
+    const SpaceCase &c = GetParam();
+    ReceiverHarness h;
+    addLines(h.view, {"A", "B"});
+    gatherPartialLineAndRuns(h.state);
+    QStringList asked;
+    ReportSave reports(h.state, h.view, h.opener, h.clock, h.reportFolder, [&](const QString &folder) {
+        asked << folder;
+        return c.space;
+    });
+    if (c.saved) {
+        EXPECT_EQ(reports.Save(ReportKind::Csv).toStdString(), ReportName(ReportKind::Csv));
+        EXPECT_EQ(h.Reports().at(0).content, "A\r\nB\r\n");
+    } else {
+        try {
+            reports.Save(ReportKind::Csv);
+            ADD_FAILURE() << "saved below the floor";
+        } catch (const EWriteError &e) {
+            EXPECT_EQ(e.Message(), "Failed to Save Stream");
+        }
+        expectFailedSave(h, {"A", "B"});
+        EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+    }
+    EXPECT_EQ(asked, QStringList{h.reportFolder});
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, FreeSpaceFloor, ::testing::Values(
+    SpaceCase{"plenty of room", DiskSpace{100 * kGiB, 50 * kGiB}, true},
+    SpaceCase{"large file system: leaves exactly 1 GiB", DiskSpace{100 * kGiB, kGiB + 6}, true},
+    SpaceCase{"large file system: one byte under 1 GiB", DiskSpace{100 * kGiB, kGiB + 5}, false},
+    SpaceCase{"small file system: leaves exactly 5 %", DiskSpace{2'000'000'000, 100'000'006}, true},
+    SpaceCase{"small file system: one byte under 5 %", DiskSpace{2'000'000'000, 100'000'005}, false},
+    SpaceCase{"full", DiskSpace{100 * kGiB, 0}, false},
+    SpaceCase{"room cannot be told", std::nullopt, true}));
+
+// A view that claims more bytes than the disk has free. It writes them only to devices that
+// are not files: asked to write into a file, it notes that and writes nothing, so a missing
+// check fails the test instead of filling the disk.
+class HugeView final : public TextLines {
+public:
+    explicit HugeView(qint64 bytes) : m_bytes(bytes) {}
+    void Add(std::string_view) override {}
+    void Clear() override {}
+    void SaveToStream(QIODevice &out) const override
+    {
+        if (qobject_cast<QFileDevice *>(&out)) {
+            askedForFile = true;
+            throw EWriteError("Failed to Save Stream");
+        }
+        static const std::string chunk(1 << 20, 'x');
+        for (qint64 left = m_bytes; left > 0; left -= qint64(chunk.size()))
+            out.write(chunk.data(), std::min(left, qint64(chunk.size())));
+    }
+
+    mutable bool askedForFile = false;
+
+private:
+    qint64 m_bytes;
+};
+
+TEST(FreeSpaceFloorOnTheRealFileSystem, reportLargerThanTheRoomLeftIsNotWritten)
+{
+    ReceiverHarness h;
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(h.reportFolder).constData(), &fs), 0);
+    const auto space = SystemFreeSpace(h.reportFolder);
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->total, qint64(fs.f_blocks) * qint64(fs.f_frsize));
+
+    HugeView view(space->available + 1);
+    ReportSave reports(h.state, view, h.opener, h.clock, h.reportFolder);
+    EXPECT_THROW(reports.Save(ReportKind::Text), EWriteError);
+    EXPECT_FALSE(view.askedForFile);
+    EXPECT_TRUE(h.opener.requests.empty());
+    EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+    EXPECT_FALSE(SystemFreeSpace(h.reportFolder + "/missing"));
 }
 
 class ConfirmationRefused : public ::testing::TestWithParam<ReportKind> {};

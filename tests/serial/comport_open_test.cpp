@@ -2,9 +2,13 @@
 
 #include "tests/serial/portreader.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using SettingsChange = std::function<void(TComPortSettings &)>;
 Q_DECLARE_METATYPE(SettingsChange)
@@ -16,7 +20,9 @@ private slots:
     void refusedOpen_leavesPortClosed();
     void ptyWithoutModemLines_opensWithEachSetting_data();
     void ptyWithoutModemLines_opensWithEachSetting();
+    void secondOpener_isKeptOutWhileFirstHoldsPort_data();
     void secondOpener_isKeptOutWhileFirstHoldsPort();
+    void deviceLockedByAnotherHolder_isRefusedUntilReleased();
     void lostDevice_closesOnceAndPortOpensAgain_data();
     void lostDevice_closesOnceAndPortOpensAgain();
 };
@@ -27,6 +33,11 @@ void ComPortOpenTest::refusedOpen_leavesPortClosed_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("missing port") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/kx4-no-such-port"; })
                                   << "Unable to open com port (win error code: 2)";
+    // The error of the call that failed, not one left over from an earlier call.
+    QTest::newRow("5,000-character path") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/" + QString(4995, 'x'); })
+                                          << "Unable to open com port (win error code: 36)";
+    QTest::newRow("a file taken for a folder") << SettingsChange([](TComPortSettings &s) { s.Port = "/dev/null/ttyS0"; })
+                                               << "Unable to open com port (win error code: 20)";
     QTest::newRow("7 data bits, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.DataBits = TDataBits::dbSeven; })
                                                    << "SetCommState function failed (win error code: 22)";
     QTest::newRow("even parity, refused by a pty") << SettingsChange([](TComPortSettings &s) { s.Parity.Bits = TParityBits::prEven; })
@@ -99,17 +110,37 @@ void ComPortOpenTest::ptyWithoutModemLines_opensWithEachSetting()
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("$GPGGA\r\n"), 10000);
 }
 
+void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort_data()
+{
+    QTest::addColumn<bool>("firstByLink");
+    QTest::addColumn<bool>("secondByLink");
+    QTest::newRow("both by the device's path") << false << false;
+    QTest::newRow("the device, then a link to it") << false << true;
+    QTest::newRow("a link, then the device") << true << false;
+}
+
 void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
 {
+    QFETCH(bool, firstByLink);
+    QFETCH(bool, secondByLink);
     Pty pty;
+    // A link of its own name, as /dev/serial/by-id/... is: as root neither TIOCEXCL nor a lock
+    // file named after the link would keep the second opener out.
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("gps-by-id"));
+    QVERIFY(QFile::link(pty.SlavePath(), link));
+    const auto settingsBy = [&](bool byLink) {
+        TComPortSettings settings = settingsFor(pty);
+        settings.Port = byLink ? link : pty.SlavePath();
+        return settings;
+    };
     TComPort first;
-    first.SetSettings(settingsFor(pty));
+    first.SetSettings(settingsBy(firstByLink));
     Reader reader(first);
     first.Open();
 
     TComPort second;
-    second.SetSettings(settingsFor(pty));
-    // Qt's lock file keeps the second opener out (as root TIOCEXCL would not): access denied.
+    second.SetSettings(settingsBy(secondByLink));
     QCOMPARE(messageOfOpen(second), "Unable to open com port (win error code: 13)");
     QVERIFY(!second.Connected());
 
@@ -119,6 +150,26 @@ void ComPortOpenTest::secondOpener_isKeptOutWhileFirstHoldsPort()
     first.Close();
     second.Open();
     QVERIFY(second.Connected());
+}
+
+void ComPortOpenTest::deviceLockedByAnotherHolder_isRefusedUntilReleased()
+{
+    Pty pty;
+    // Another program holding the device's own lock, with no lock file of Qt's kind.
+    const int holder = ::open(QFile::encodeName(pty.SlavePath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(holder >= 0);
+    const auto closeHolder = qScopeGuard([holder] { ::close(holder); });
+    QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    QCOMPARE(messageOfOpen(port), "Unable to open com port (win error code: 13)");
+    QVERIFY(!port.Connected());
+
+    // Refused without a trace: no lock file of ours stays behind.
+    QCOMPARE(::flock(holder, LOCK_UN), 0);
+    port.Open();
+    QVERIFY(port.Connected());
 }
 
 void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain_data()
