@@ -27,7 +27,7 @@ screenshot: build
 
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
-	@scripts/bench build/release
+	@scripts/bench build/release $(ARGS)
 
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

@@ -6,13 +6,13 @@
 // 2. The same feed into the main window in this process, to time the status line's ticks:
 //    how late the once-a-second tick comes while data pours in.
 
+#include "bench/benchsupport.h"
 #include "mainwindow/Unit1.h"
 #include "platform/application.h"
 #include "tests/e2e/receiverprocess.h"
 #include "tests/support/pty.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -22,39 +22,6 @@
 namespace {
 
 const qint64 kPayloadBytes = qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") * 1000LL * 1000 : 50LL * 1000 * 1000;
-
-QByteArray nmeaLikeLines(qint64 bytes)
-{
-    QByteArray out;
-    out.reserve(bytes + 100);
-    for (int i = 0; out.size() < bytes; ++i)
-        out += QStringLiteral("$GPGGA,%1.00,4807.%2,N,01131.%3,E,1,08,0.9,545.4,M,46.9,M,,0000\r\n")
-                   .arg(100000 + i % 900000).arg(i % 10000, 4, 10, QLatin1Char('0'))
-                   .arg((i * 7) % 10000, 4, 10, QLatin1Char('0')).toLatin1();
-    return out;
-}
-
-struct ProcStatus {
-    qint64 rssKb = 0, peakKb = 0;
-    double cpuSeconds = 0;
-};
-
-ProcStatus readProc(qint64 pid)
-{
-    ProcStatus s;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) s.rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-            if (line.startsWith("VmHWM:")) s.peakKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        s.cpuSeconds = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return s;
-}
 
 bool syncWithProgram(ReceiverProcess &receiver, Pty &device)
 {
@@ -78,7 +45,7 @@ int realProgram(const QByteArray &payload)
     device.Write("~~~\r\n");
     QThread::msleep(500);
     const qint64 pid = receiver.Process().processId();
-    const ProcStatus before = readProc(pid);
+    const ProcStatus before = ReadProc(pid);
     const QStringList earlier = receiver.ReportNames();
 
     QElapsedTimer clock;
@@ -93,7 +60,7 @@ int realProgram(const QByteArray &payload)
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     feeder.join();
-    const ProcStatus after = readProc(pid);
+    const ProcStatus after = ReadProc(pid);
     if (report.isEmpty()) {
         std::fprintf(stderr, "no complete report within the time limit\n");
         return 1;
@@ -149,7 +116,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    const QByteArray payload = nmeaLikeLines(kPayloadBytes);
+    const QByteArray payload = NmeaLikeLines(kPayloadBytes);
     const int failed = qEnvironmentVariableIsSet("KX4_BENCH_SKIP_REAL") ? 0 : realProgram(payload);
     if (failed || qEnvironmentVariableIsSet("KX4_BENCH_SKIP_TICKS"))
         return failed;

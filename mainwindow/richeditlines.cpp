@@ -4,8 +4,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QIODevice>
+#include <QMenu>
+#include <QScrollBar>
 
 namespace {
 
@@ -23,6 +26,35 @@ QFont viewFont()
     return font;
 }
 
+// A line in the view is never longer than this, so the view scrolls sideways that far.
+constexpr std::size_t kWidestLine = 204;
+
+// In pixels at the editor's font and zoom.
+void setScrollWidth(QsciScintilla &e)
+{
+    const std::string widest(kWidestLine, 'M');
+    const long width = e.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, QsciScintillaBase::STYLE_DEFAULT,
+                                       widest.c_str());
+    e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, static_cast<unsigned long>(width));
+}
+
+// The desktop's colours, dark themes included; the editor keeps colours of its own otherwise.
+void usePalette(QsciScintilla &e)
+{
+    const QPalette &palette = e.palette();
+    e.setPaper(palette.color(QPalette::Base));
+    e.setColor(palette.color(QPalette::Text));
+    // Every byte of the style-less document is drawn in style 0, the paper beyond it in the
+    // default style; the editor's own setters leave one or the other alone.
+    for (const unsigned long style : {0UL, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT)}) {
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style, palette.color(QPalette::Base));
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, palette.color(QPalette::Text));
+    }
+    e.setCaretForegroundColor(palette.color(QPalette::Text));
+    e.setSelectionBackgroundColor(palette.color(QPalette::Highlight));
+    e.setSelectionForegroundColor(palette.color(QPalette::HighlightedText));
+}
+
 } // namespace
 
 RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
@@ -35,6 +67,40 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     m_repaint.setSingleShot(true);
     m_repaint.setInterval(kRepaintIntervalMs);
     QObject::connect(&m_repaint, &QTimer::timeout, &m_editor, [this] { m_editor.setUpdatesEnabled(true); });
+    // A new size or zoom changes the range before the view is drawn again.
+    QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { keepFollowing(); });
+    QObject::connect(&m_editor, &QsciScintillaBase::SCN_ZOOM, this, [this] {
+        setScrollWidth(m_editor); // also lays the new zoom out now
+        keepFollowing();
+    });
+    m_editor.installEventFilter(this);
+    m_editor.viewport()->installEventFilter(this);
+}
+
+// Sees the operator's edits before the editor does. The context menu's commands run after
+// the menu hides, and lines may have arrived while it was open.
+bool RichEditLines::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress: // a middle click pastes the selection
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        Flush();
+        break;
+    case QEvent::PaletteChange:
+        if (watched == &m_editor)
+            usePalette(m_editor);
+        break;
+    case QEvent::ChildPolished:
+        if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
+            QObject::connect(menu, &QMenu::aboutToHide, this, [this] { Flush(); });
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RichEditLines::ConfigureEditor(QsciScintilla &e)
@@ -51,31 +117,36 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
     for (int margin = 0; margin < 5; ++margin)
         e.setMarginWidth(margin, 0);
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 0UL);
-    e.SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, 0UL);
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN);
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN
                                                             | (QsciScintillaBase::SCMOD_SHIFT << 16));
     e.setFont(viewFont());
+    setScrollWidth(e);
+    usePalette(e);
     e.setCursor(Qt::IBeamCursor);
 }
 
 void RichEditLines::Add(std::string_view line)
 {
-    const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
-    const qint64 needed = qint64(line.size()) + 2 + (opensLine ? 2 : 0);
-    if (Length() + needed > m_capacity) {
+    if (!fits(line, m_capacity)) {
         if (m_refusing)
             return;
         m_refusing = true;
         throw EOutOfResources("RichEdit line insertion error");
     }
-    m_refusing = false;
     queue(line);
 }
 
 void RichEditLines::AddAlways(std::string_view line)
 {
-    queue(line);
+    if (fits(line, m_capacity + kLogReserve))
+        queue(line);
+}
+
+bool RichEditLines::fits(std::string_view line, qint64 limit) const
+{
+    const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
+    return Length() + qint64(line.size()) + 2 + (opensLine ? 2 : 0) <= limit;
 }
 
 void RichEditLines::queue(std::string_view line)
@@ -96,14 +167,37 @@ void RichEditLines::Flush() const
         return;
     holdRepaint();
     reserveFor(Length());
-    const bool follow = ScrolledToBottom();
+    noteScrolling(); // before the new lines move the bottom
+    const bool caretFollows = caretAtEndOfLines();
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
     m_pending.clear();
-    if (follow) {
+    if (caretFollows) // without scrolling to it
+        m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                               m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    keepFollowing();
+}
+
+// The editor tells of no scrolling but through its drawing, so the view notes where it left
+// the first line: anything else that moved it was the operator (or the editor keeping a view
+// that got taller full, which leaves it at the bottom).
+void RichEditLines::noteScrolling() const
+{
+    const long first = m_editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    if (first != m_firstLine) {
+        m_following = ScrolledToBottom();
+        m_firstLine = first;
+    }
+}
+
+void RichEditLines::keepFollowing() const
+{
+    noteScrolling();
+    if (m_following) {
         const long lines = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
         const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, std::max(0L, lines - onScreen));
     }
+    m_firstLine = m_editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
 }
 
 // The editor grows its buffer in small steps, copying the whole text each time; growing it
@@ -129,6 +223,8 @@ void RichEditLines::Clear()
     m_pending.clear();
     m_editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     m_refusing = false;
+    m_following = true;
+    m_firstLine = 0;
 }
 
 void RichEditLines::SaveToStream(QIODevice &out) const
@@ -162,4 +258,14 @@ bool RichEditLines::editorEndsInOpenLine() const
     const long length = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
     return length > 0
         && m_editor.SendScintilla(QsciScintillaBase::SCI_GETCHARAT, length - 1) != '\n';
+}
+
+// An empty selection after the last received line; a caret in a line the operator is typing
+// at the end stays in that line.
+bool RichEditLines::caretAtEndOfLines() const
+{
+    const long length = m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    return m_editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) == length
+        && m_editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR) == length
+        && !editorEndsInOpenLine();
 }

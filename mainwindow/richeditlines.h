@@ -5,16 +5,27 @@
 //
 // Added lines gather and reach the editor in one append: kFlushIntervalMs after the first of
 // them, when kFlushBytes have gathered, or at any read of the view, whichever comes first.
-// Each append costs the editor far more than the bytes it carries. While lines pour in, the editor repaints at most every kRepaintIntervalMs: laying out
-// the visible text costs far more than appending it.
+// Each append costs the editor far more than the bytes it carries. While lines pour in, the
+// editor repaints at most every kRepaintIntervalMs: laying out the visible text costs far more
+// than appending it.
 //
-// The view follows the newest line while it is scrolled to the bottom and leaves an operator
-// who scrolled up where they are. Its capacity is kTextViewCapacity bytes: a line that does not
-// fit is refused once with EOutOfResources; later refusals are silent until a line fits again,
-// so a full view is reported once, not once per line. Log entries (AddAlways) are never refused.
+// Lines on their way reach the editor before any edit by the operator (keys, input method,
+// mouse, drop, context menu), so what the operator types at the end comes after the lines
+// received before it. A caret at the end of the received lines stays at the end.
+//
+// The view follows the newest line until the operator scrolls up, and again once they scroll
+// back to the bottom. Only scrolling decides that: a view that gets shorter, taller or zoomed
+// while following keeps its newest line on screen.
+//
+// Its capacity is kTextViewCapacity bytes: a line that does not fit is refused with
+// EOutOfResources once; later refusals are silent until the view is cleared, so a full view is
+// reported once, not once per line. Log entries (AddAlways) may use kLogReserve bytes above the
+// capacity, so failures are still logged in a full view; an entry beyond that is dropped, so
+// the view stays bounded whatever the device sends.
 
 #include "receiver/textlines.h"
 
+#include <QObject>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -23,16 +34,18 @@
 class QsciScintilla;
 
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
+inline constexpr qint64 kLogReserve = qint64(1) << 20;
 inline constexpr int kRepaintIntervalMs = 40;
 inline constexpr int kFlushIntervalMs = 10;
 inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
-class RichEditLines final : public TextLines {
+class RichEditLines final : public QObject, public TextLines {
 public:
     explicit RichEditLines(QsciScintilla &editor, qint64 capacity = kTextViewCapacity);
 
     // Sets the editor up as the text view: 8-bit style-less document, no undo, no margins,
-    // no wrapping, vertical scroll bar only, fixed-pitch font, Enter inserts nothing.
+    // no wrapping, a fixed scroll width of the longest line a device can give, fixed-pitch
+    // font, Enter inserts nothing.
     static void ConfigureEditor(QsciScintilla &editor);
 
     void Add(std::string_view line) override;
@@ -45,15 +58,24 @@ public:
     qint64 Length() const;
     bool ScrolledToBottom() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void queue(std::string_view line);
+    bool fits(std::string_view line, qint64 limit) const;
     void holdRepaint() const;
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
+    bool caretAtEndOfLines() const;
+    void noteScrolling() const;
+    void keepFollowing() const;
 
     QsciScintilla &m_editor;
     qint64 m_capacity;
     bool m_refusing = false;
+    mutable bool m_following = true;
+    mutable long m_firstLine = 0; // where the view last left its first visible line
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
     mutable QTimer m_repaint;      // ends a hold on repainting

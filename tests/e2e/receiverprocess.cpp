@@ -10,12 +10,12 @@
 #include <QThread>
 
 ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments,
-                                 const std::function<void()> &inChild)
+                                 const std::function<void()> &inChild, const QString &platform)
 {
     if (inChild)
         m_process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folder.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -14,11 +14,17 @@ class Pty;
 
 class ReceiverProcess {
 public:
-    // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder.
+    // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder, on the Qt
+    // platform `platform` (xcb to show the window on the display the environment names).
     // `inChild` runs in the child between fork and exec (limits, signal dispositions): only
     // async-signal-safe calls there.
     ReceiverProcess(const QString &program, const QStringList &arguments,
-                    const std::function<void()> &inChild = {});
+                    const std::function<void()> &inChild = {},
+                    const QString &platform = QStringLiteral("offscreen"));
+    ReceiverProcess(const QString &program, const QStringList &arguments, const QString &platform)
+        : ReceiverProcess(program, arguments, {}, platform)
+    {
+    }
     ~ReceiverProcess(); // ends the program if it still runs
 
     bool Running() const;

@@ -4,9 +4,20 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
+#include <functional>
+
 namespace {
+
+using Sci = QsciScintillaBase;
 
 QByteArray everyByteButLineFeed()
 {
@@ -20,6 +31,97 @@ QByteArray everyByteButLineFeed()
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// The editor's own bytes, without handing over lines still on their way.
+QByteArray editorBytes(QsciScintilla &editor)
+{
+    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
+    const auto *text = reinterpret_cast<const char *>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArray(text, length);
+}
+
+bool lastLineOnScreen(QsciScintilla &editor)
+{
+    const long first = editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = editor.SendScintilla(Sci::SCI_LINESONSCREEN);
+    return first + onScreen >= editor.SendScintilla(Sci::SCI_GETLINECOUNT);
+}
+
+void addLines(RichEditLines &lines, int count)
+{
+    for (int i = 0; i < count; ++i)
+        lines.Add("line " + std::to_string(i));
+    lines.Flush();
+}
+
+// Draws the editor as the screen would, so what it holds on screen is laid out anew.
+void redrawn(QsciScintilla &editor)
+{
+    QTRY_VERIFY(editor.updatesEnabled());
+    editor.viewport()->repaint();
+}
+
+QColor styleColour(QsciScintilla &editor, int message, int style)
+{
+    const long bgr = editor.SendScintilla(message, static_cast<unsigned long>(style));
+    return QColor(int(bgr & 0xff), int(bgr >> 8 & 0xff), int(bgr >> 16 & 0xff));
+}
+
+QPalette darkPalette()
+{
+    QPalette dark = QApplication::palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x22, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe1, 0xe2));
+    dark.setColor(QPalette::Highlight, QColor(0x30, 0x50, 0x90));
+    dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xfe, 0xfd));
+    return dark;
+}
+
+// The paper, the text and the selected paper, as the editor has them and draws them. A new
+// application palette reaches the widgets from the event loop.
+void showsPaletteColours(QsciScintilla &editor, const QPalette &palette)
+{
+    for (const int style : {0, int(Sci::STYLE_DEFAULT)}) {
+        QTRY_COMPARE(styleColour(editor, Sci::SCI_STYLEGETBACK, style), palette.color(QPalette::Base));
+        QCOMPARE(styleColour(editor, Sci::SCI_STYLEGETFORE, style), palette.color(QPalette::Text));
+    }
+    editor.setText(QStringLiteral("          \r\n"));
+    editor.setSelection(0, 0, 0, 10);
+    QTRY_VERIFY(editor.updatesEnabled());
+    const QImage drawn = editor.viewport()->grab().toImage();
+    const int lineHeight = int(editor.SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL));
+    const int selectedX = int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 5L));
+    QCOMPARE(drawn.pixelColor(selectedX, lineHeight / 2), palette.color(QPalette::Highlight));
+    QCOMPARE(drawn.pixelColor(selectedX, lineHeight * 3 / 2), palette.color(QPalette::Base));
+}
+
+void shown(FormFixture &f)
+{
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+}
+
+// Runs `act` on the pop-up menu once one is open.
+void whenPopup(std::function<void(QMenu &)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*menu);
+        }
+    });
+    poll->start();
+}
+
+void clickMenuItem(QMenu &menu, const QString &text)
+{
+    for (QAction *action : menu.actions())
+        if (action->text().remove('&').startsWith(text))
+            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
 }
 
 } // namespace
@@ -43,6 +145,96 @@ private slots:
         QCOMPARE(f.viewBytes(), QByteArray("typed\r\n")); // saved as a whole line
         f.form->ViewLines().Add("next");
         QCOMPARE(f.viewBytes(), QByteArray("typed\r\nnext\r\n"));
+    }
+
+    // The operator's caret sits at the end of the shown text when the next line arrives; it
+    // is still on its way to the editor when the operator edits there.
+    void operatorEditsAtTheEndComeAfterALineOnItsWay_data()
+    {
+        QTest::addColumn<std::function<void(QsciScintilla &)>>("edit");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("typing") << std::function([](QsciScintilla &e) {
+            QTest::keyClicks(&e, QStringLiteral("xyz"));
+        }) << QByteArray("first\r\nsecond\r\nxyz");
+        QTest::newRow("input method") << std::function([](QsciScintilla &e) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("xyz"));
+            QApplication::sendEvent(&e, &commit);
+        }) << QByteArray("first\r\nsecond\r\nxyz");
+        QTest::newRow("paste key") << std::function([](QsciScintilla &e) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+            QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        }) << QByteArray("first\r\nsecond\r\nxyz");
+        QTest::newRow("delete everything") << std::function([](QsciScintilla &e) {
+            QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&e, Qt::Key_Delete);
+        }) << QByteArray();
+        QTest::newRow("backspace") << std::function([](QsciScintilla &e) {
+            QTest::keyClick(&e, Qt::Key_Backspace);
+        }) << QByteArray("first\r\nsecond");
+    }
+
+    void operatorEditsAtTheEndComeAfterALineOnItsWay()
+    {
+        QFETCH(std::function<void(QsciScintilla &)>, edit);
+        QFETCH(QByteArray, expected);
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        editor.setFocus();
+        lines.Add("first");
+        lines.Flush();
+        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
+        lines.Add("second");
+        edit(editor);
+        lines.Flush();
+        QCOMPARE(editorBytes(editor), expected);
+    }
+
+    // Lines arrive while the operator's context menu is open.
+    void contextMenuPasteComesAfterALineOnItsWay()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        lines.Add("first");
+        lines.Flush();
+        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
+        QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
+        bool pasted = false;
+        whenPopup([&](QMenu &menu) {
+            lines.Add("second");
+            clickMenuItem(menu, QStringLiteral("Paste"));
+            pasted = true;
+        });
+        const long end = editor.SendScintilla(Sci::SCI_GETLENGTH);
+        const QPoint caret(int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end)),
+                           int(editor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, end)) + 2);
+        QContextMenuEvent open(QContextMenuEvent::Keyboard, caret, editor.viewport()->mapToGlobal(caret));
+        QApplication::sendEvent(editor.viewport(), &open);
+        QTRY_VERIFY(pasted);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        lines.Flush();
+        QCOMPARE(editorBytes(editor), QByteArray("first\r\nsecond\r\nxyz"));
+    }
+
+    void typingInAnOpenLastLineStaysInIt()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        editor.setFocus();
+        lines.Add("first");
+        lines.Flush();
+        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
+        QTest::keyClicks(&editor, QStringLiteral("ab"));
+        lines.Add("second");
+        lines.Flush();
+        QTest::keyClicks(&editor, QStringLiteral("c"));
+        QCOMPARE(editorBytes(editor), QByteArray("first\r\nabc\r\nsecond\r\n"));
     }
 
     void clearEmptiesTheView()
@@ -73,7 +265,127 @@ private slots:
         QVERIFY(!lines.ScrolledToBottom());
     }
 
-    void fullViewRefusesOnceUntilALineFitsAndLogLinesAlwaysGoIn()
+    // Getting shorter, taller or zoomed is no scrolling by the operator: the view keeps
+    // following the newest line, and keeps still while scrolled up.
+    void followsWhateverTheSizeOrZoomUntilScrolledUp()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        addLines(lines, 200);
+        QVERIFY(lastLineOnScreen(editor));
+
+        const QSize size = f.form->size();
+        const auto resized = [&](int height) {
+            f.form->resize(size.width(), height);
+            QTRY_COMPARE(f.form->centralWidget()->height(), height - f.form->menuBar()->height());
+            redrawn(editor);
+        };
+        resized(size.height() / 2);
+        QVERIFY(lastLineOnScreen(editor));
+        addLines(lines, 5);
+        QVERIFY(lastLineOnScreen(editor));
+        editor.zoomIn(6);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
+        addLines(lines, 5);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
+        resized(size.height());
+        addLines(lines, 5);
+        QVERIFY(lastLineOnScreen(editor));
+
+        editor.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 10L); // the operator scrolls up
+        resized(size.height() / 2);
+        editor.zoomOut(6);
+        addLines(lines, 5);
+        redrawn(editor);
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 10L);
+
+        QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier); // and back to the bottom
+        addLines(lines, 5);
+        redrawn(editor);
+        QVERIFY(lastLineOnScreen(editor));
+    }
+
+    // A line is never longer than 204 bytes: the view scrolls that far and no further.
+    void scrollsSidewaysOver204Characters()
+    {
+        FormFixture f;
+        shown(f);
+        QsciScintilla &editor = f.form->View();
+        const std::string longest(204, 'M');
+        f.form->ViewLines().Add(longest);
+        f.form->ViewLines().Flush();
+        QVERIFY(editor.horizontalScrollBar()->isVisible());
+        const double glyph = QFontMetricsF(editor.font()).horizontalAdvance(QLatin1Char('M'));
+        QCOMPARE(editor.SendScintilla(Sci::SCI_GETSCROLLWIDTH), long(std::lround(204 * glyph)));
+
+        for (const int zoom : {0, 5}) {
+            editor.zoomTo(zoom);
+            redrawn(editor);
+            editor.horizontalScrollBar()->setValue(editor.horizontalScrollBar()->maximum());
+            const long end = editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(longest.size()));
+            const double zoomedGlyph = double(editor.SendScintilla(Sci::SCI_TEXTWIDTH, Sci::STYLE_DEFAULT, "M"));
+            QVERIFY(end <= editor.viewport()->width());
+            QVERIFY(end >= editor.viewport()->width() - 2 * zoomedGlyph);
+        }
+    }
+
+    void logEntriesStopAtAFixedReserveAboveTheCapacity()
+    {
+        FormFixture f(10);
+        RichEditLines &lines = f.form->ViewLines();
+        lines.Add("12345678"); // full
+        const std::string entry(64 * 1024 - 2, 'e');
+        for (int i = 0; i < 16; ++i)
+            lines.AddAlways(entry); // 16 x 64 KiB with CR LF: the whole reserve
+        lines.AddAlways("");
+        lines.AddAlways("x");
+        QCOMPARE(lines.Length(), 10 + kLogReserve);
+        QCOMPARE(f.viewBytes().right(6), QByteArray("eeee\r\n"));
+    }
+
+    void fullViewIsReportedOnceUntilCleared()
+    {
+        FormFixture f(20);
+        RichEditLines &lines = f.form->ViewLines();
+        lines.Add("1234567890");
+        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("too long to fit"));
+        lines.Add(""); // a shorter line still fits
+        lines.Add("too long to fit"); // refused without a second report
+        QCOMPARE(f.viewLines(), (QStringList{"1234567890", ""}));
+    }
+
+    // Under a dark desktop theme, whether it was there at the start or chosen while running.
+    void takesItsColoursFromTheApplicationPalette_data()
+    {
+        QTest::addColumn<bool>("darkAtStart");
+        QTest::newRow("at start") << true;
+        QTest::newRow("while running") << false;
+    }
+
+    void takesItsColoursFromTheApplicationPalette()
+    {
+        QFETCH(bool, darkAtStart);
+        const QPalette original = QApplication::palette();
+        if (darkAtStart)
+            QApplication::setPalette(darkPalette());
+        {
+            FormFixture f;
+            shown(f);
+            QsciScintilla &editor = f.form->View();
+            if (!darkAtStart)
+                QApplication::setPalette(darkPalette());
+            showsPaletteColours(editor, darkPalette());
+            QApplication::setPalette(original);
+            showsPaletteColours(editor, original);
+        }
+        QApplication::setPalette(original);
+    }
+
+    void fullViewRefusesOnceAndLogLinesGoInAboveIt()
     {
         FormFixture f(20);
         RichEditLines &lines = f.form->ViewLines();
@@ -85,7 +397,7 @@ private slots:
         QCOMPARE(f.viewLines(), (QStringList{"12345678", "abcdefgh", "log entry"}));
     }
 
-    void refusesAgainAfterALineHasFitted()
+    void refusesAgainOnceCleared()
     {
         FormFixture f(12);
         RichEditLines &lines = f.form->ViewLines();

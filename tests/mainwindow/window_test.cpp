@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(view.text(), QStringLiteral("abc"));
         QVERIFY(!view.isReadOnly());
         QCOMPARE(view.wrapMode(), QsciScintilla::WrapNone);
-        QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_GETHSCROLLBAR), 0L);
+        QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_GETHSCROLLBAR), 1L);
         QVERIFY(view.font().fixedPitch());
     }
 };
