@@ -14,7 +14,6 @@ namespace {
 Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
 {
     Checks check;
-    const auto locks = LockFiles();
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
     if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
@@ -28,7 +27,7 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
     check(receiver.Running(), "the program ended");
     check(receiver.CpuSeconds() - cpu < 0.5, "the program spins on the lost device");
     check(!receiver.HoldsOpen(device.SlavePath()), "the lost device is still held open");
-    check(LockFiles() == locks, "the port's lock file was left");
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.peakRssKb = receiver.RssKb("VmHWM:")});
 }
 
@@ -62,7 +61,6 @@ Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
 Outcome endedBy(const FaultPaths &paths, int signal)
 {
     Checks check;
-    const auto locks = LockFiles();
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
     check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
@@ -70,7 +68,7 @@ Outcome endedBy(const FaultPaths &paths, int signal)
     const qint64 rss = receiver.RssKb("VmHWM:");
     const int code = receiver.Stop(signal);
     check(code == 0, QStringLiteral("exit code %1").arg(code));
-    check(LockFiles() == locks, "the port's lock file was left");
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.peakRssKb = rss});
 }
 

@@ -43,11 +43,19 @@ FaultProcess::~FaultProcess()
     }
     // A lock file the program left behind (its end already checked) would lock the next
     // scenario's port, or refuse another user: only those holding this program's PID go.
+    for (const QString &lock : LockFilesOf(m_pid))
+        QFile::remove(lock);
+}
+
+QStringList LockFilesOf(qint64 pid)
+{
+    QStringList held;
     for (const std::string &lock : LockFiles()) {
         QFile file(QString::fromStdString(lock));
-        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == m_pid)
-            file.remove();
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid)
+            held << file.fileName();
     }
+    return held;
 }
 
 QString FaultProcess::SeenFolder() const
@@ -215,4 +223,9 @@ QByteArray PlainLines(qint64 count, int width, char tag)
 QByteArray Normalised(const QByteArray &view)
 {
     return NormaliseReportNames(view);
+}
+
+bool FaultProcess::LeftLockFile() const
+{
+    return !LockFilesOf(m_pid).isEmpty();
 }

@@ -42,6 +42,7 @@ public:
 
     qint64 RssKb(const char *field = "VmRSS:") const; // from /proc/<pid>/status
     double CpuSeconds() const;                        // user + system so far
+    bool LeftLockFile() const; // a port lock file still names it
     // Sends `signal` and waits; the exit code, or -1 for a crash or no end in `ms`.
     int Stop(int signal, int ms = 10000);
 
@@ -56,6 +57,8 @@ private:
 int CountEntries(const QByteArray &view, const QByteArray &className = {});
 // The port lock files present now.
 std::set<std::string> LockFiles();
+// The port lock files that name the process `pid` as their holder.
+QStringList LockFilesOf(qint64 pid);
 // Lines of printable text that hold no marker byte: `count` lines of `width` bytes + CR LF.
 QByteArray PlainLines(qint64 count, int width, char tag = 'L');
 // The same bytes with every report name normalised ("file: Report.csv saved.").

@@ -33,11 +33,18 @@ Outcome burst(const FaultPaths &paths)
     if (!check(start(paths, s), "did not start receiving"))
         return check.Result({});
     const QByteArray chunk = PlainLines(10000, 98); // 1 MB
-    const QDeadlineTimer deadline(240000);
-    qint64 sent = 0;
-    while (sent < 300'000'000 && !deadline.hasExpired() && s.device.Write(chunk))
+    const QDeadlineTimer deadline(180000);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 sent = 0, fullAfterMs = -1;
+    while (sent < 300'000'000 && !deadline.hasExpired() && s.device.Write(chunk)) {
         sent += chunk.size();
-    check(sent >= 300'000'000, QStringLiteral("only %1 MB taken in 240 s").arg(sent / 1000000));
+        if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
+            fullAfterMs = timer.elapsed();
+    }
+    const QString pace = QStringLiteral("%1 MB in %2 s, the view full after %3 s")
+                             .arg(sent / 1000000).arg(timer.elapsed() / 1000).arg(fullAfterMs / 1000);
+    check(sent >= 300'000'000, QStringLiteral("only ") + pace);
     const QByteArray view = s.receiver->Report(s.device, 120000);
     const int entries = CountEntries(view, "EOutOfResources");
     check(s.receiver->Running(), "the program ended");
@@ -46,7 +53,7 @@ Outcome burst(const FaultPaths &paths)
     const qint64 refused = sent - std::count(view.begin(), view.end(), '\n') * 100;
     return check.Result({.bytesLost = refused, .entries = entries,
                          .peakRssKb = s.receiver->RssKb("VmHWM:")},
-                        QStringLiteral("bytes lost: refused past the capacity"));
+                        pace + QStringLiteral("; bytes lost: refused past the capacity"));
 }
 
 QByteArray payload(const char *name)

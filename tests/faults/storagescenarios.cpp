@@ -89,7 +89,6 @@ Outcome fullFileSystem(const FaultPaths &paths)
 Outcome fileSizeLimit(const FaultPaths &paths)
 {
     Checks check;
-    const auto locks = LockFiles();
     Pty device;
     FaultProcess receiver(paths, device.SlavePath(), {"prlimit", "--fsize=262144", "--"});
     if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
@@ -104,7 +103,7 @@ Outcome fileSizeLimit(const FaultPaths &paths)
     check(receiver.ReportNames().size() == reports, "a truncated report was left");
     const qint64 rss = receiver.RssKb("VmHWM:");
     check(receiver.Stop(SIGTERM) == 0, "no clean end after the failed save");
-    check(LockFiles() == locks, "the port's lock file was left");
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.peakRssKb = rss});
 }
 
