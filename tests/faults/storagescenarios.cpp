@@ -21,6 +21,21 @@ bool noTruncatedReport(const FaultProcess &receiver, const QByteArray &lines)
     return true;
 }
 
+// Once saves work again: the view must hold `lines` and exactly `failures` entries of
+// `className` (any failure when empty).
+Outcome viewAfterFailures(Checks &check, FaultProcess &receiver, Pty &device,
+                          const QByteArray &lines, const QByteArray &className, int failures)
+{
+    const QByteArray view = receiver.Report(device);
+    const int entries = CountEntries(view, className);
+    check(receiver.Running(), "the program ended");
+    check(view.contains(lines), "the view lost lines");
+    check(entries == failures,
+          QStringLiteral("%1 entries logged for %2 failed saves").arg(entries).arg(failures));
+    return check.Result({.bytesLost = view.contains(lines) ? 0 : lines.size(), .entries = entries,
+                         .peakRssKb = receiver.RssKb("VmHWM:")});
+}
+
 // The user nobody saves three reports into a folder it may not write: each failure logged once,
 // the view kept (seen once the folder is writable again).
 Outcome readOnlyFolder(const FaultPaths &paths)
@@ -43,13 +58,7 @@ Outcome readOnlyFolder(const FaultPaths &paths)
     QThread::msleep(1500);
     check(receiver.ReportNames().size() == reports, "a report was written");
     QFile::setPermissions(receiver.Folder(), QFileDevice::Permissions(0x7777));
-    const QByteArray view = receiver.Report(device);
-    const int entries = CountEntries(view);
-    check(receiver.Running(), "the program ended");
-    check(view.contains(lines), "the view lost lines");
-    check(entries == 3, QStringLiteral("%1 entries logged for 3 failed saves").arg(entries));
-    return check.Result({.bytesLost = view.contains(lines) ? 0 : lines.size(), .entries = entries,
-                         .peakRssKb = receiver.RssKb("VmHWM:")});
+    return viewAfterFailures(check, receiver, device, lines, {}, 3);
 }
 
 // A view of 600 kB saved twice into a 1 MiB file system: the second save fails as a whole.
@@ -77,12 +86,7 @@ Outcome fullFileSystem(const FaultPaths &paths)
     check(noTruncatedReport(receiver, lines), "a truncated report was left");
     for (const QString &name : receiver.ReportNames())
         QFile::remove(QDir(receiver.SeenFolder()).filePath(name));
-    const QByteArray view = receiver.Report(device);
-    const int entries = CountEntries(view, "EWriteError");
-    check(view.contains(lines), "the view lost lines");
-    check(entries == 1, QStringLiteral("%1 write failures logged for 1").arg(entries));
-    return check.Result({.bytesLost = view.contains(lines) ? 0 : lines.size(), .entries = entries,
-                         .peakRssKb = receiver.RssKb("VmHWM:")});
+    return viewAfterFailures(check, receiver, device, lines, "EWriteError", 1);
 }
 
 // A 256 kB file-size limit and a 400 kB view: the save fails, the program lives on.
