@@ -1,6 +1,6 @@
 // The fault suite: every scenario against the real program, each bounded in time, and a table
 // of what held and the figures of the run. Exits non-zero when any scenario did not hold.
-//   fault_suite [--markdown FILE] [NAME-FILTER]
+//   [KX4_RECEIVER=BINARY] fault_suite [--markdown FILE] [NAME-FILTER]
 
 #include "scenario.h"
 
@@ -30,7 +30,9 @@ int main(int argc, char **argv)
         arguments = arguments.mid(2);
     }
     const QString filter = arguments.value(0);
-    const FaultPaths paths{QStringLiteral(KX4_RECEIVER_BIN), QStringLiteral(KX4_GPS_SIM_BIN)};
+    // KX4_RECEIVER runs the suite against another build of the program.
+    const FaultPaths paths{qEnvironmentVariable("KX4_RECEIVER", QStringLiteral(KX4_RECEIVER_BIN)),
+                           QStringLiteral(KX4_GPS_SIM_BIN)};
     std::vector<Scenario> scenarios = DeviceScenarios();
     for (auto &&more : {StorageScenarios(), LoadScenarios()})
         scenarios.insert(scenarios.end(), more.begin(), more.end());
