@@ -64,11 +64,14 @@ RichEditLines::RichEditLines(QsciScintilla &editor, qint64 capacity)
     m_flush.setSingleShot(true);
     m_flush.setInterval(kFlushIntervalMs);
     QObject::connect(&m_flush, &QTimer::timeout, &m_editor, [this] { Flush(); });
-    m_repaint.setSingleShot(true);
-    m_repaint.setInterval(kRepaintIntervalMs);
-    QObject::connect(&m_repaint, &QTimer::timeout, &m_editor, [this] { m_editor.setUpdatesEnabled(true); });
     // A new size or zoom changes the range before the view is drawn again.
-    QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { keepFollowing(); });
+    QObject::connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        const long onScreen = m_editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        if (onScreen != m_linesOnScreen) { // not the range growing with appended lines
+            m_linesOnScreen = onScreen;
+            keepFollowing();
+        }
+    });
     QObject::connect(&m_editor, &QsciScintillaBase::SCN_ZOOM, this, [this] {
         setScrollWidth(m_editor); // also lays the new zoom out now
         keepFollowing();
@@ -117,6 +120,9 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
     for (int margin = 0; margin < 5; ++margin)
         e.setMarginWidth(margin, 0);
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 0UL);
+    // Lines on screen keep their layout while the view scrolls on, instead of being measured
+    // again at every repaint.
+    e.SendScintilla(QsciScintillaBase::SCI_SETLAYOUTCACHE, long(QsciScintillaBase::SC_CACHE_PAGE));
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN);
     e.SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY, QsciScintillaBase::SCK_RETURN
                                                             | (QsciScintillaBase::SCMOD_SHIFT << 16));
@@ -155,17 +161,28 @@ void RichEditLines::queue(std::string_view line)
         m_pending += kCrLf; // the operator typed a last line without an end
     m_pending += line;
     m_pending += kCrLf;
-    if (m_pending.size() >= kFlushBytes)
-        Flush();
-    else if (!m_flush.isActive())
+    if (m_pending.size() >= kFlushBytes) {
+        // In a flood the editor would redraw after every append; the next flush shows them.
+        if (m_editor.isVisible())
+            m_editor.setUpdatesEnabled(false);
+        append();
+    }
+    if (!m_flush.isActive())
         m_flush.start();
 }
 
 void RichEditLines::Flush() const
 {
+    append();
+    if (!m_editor.updatesEnabled())
+        m_editor.setUpdatesEnabled(true);
+    keepFollowing();
+}
+
+void RichEditLines::append() const
+{
     if (m_pending.empty())
         return;
-    holdRepaint();
     reserveFor(Length());
     noteScrolling(); // before the new lines move the bottom
     const bool caretFollows = caretAtEndOfLines();
@@ -174,7 +191,6 @@ void RichEditLines::Flush() const
     if (caretFollows) // without scrolling to it
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
                                m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    keepFollowing();
 }
 
 // The editor tells of no scrolling but through its drawing, so the view notes where it left
@@ -208,14 +224,6 @@ void RichEditLines::reserveFor(qint64 length) const
         return;
     m_reserved = std::max({length, m_reserved + m_reserved / 4, qint64(1) << 20});
     m_editor.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(m_reserved));
-}
-
-void RichEditLines::holdRepaint() const
-{
-    if (!m_editor.updatesEnabled() || !m_editor.isVisible())
-        return;
-    m_editor.setUpdatesEnabled(false);
-    m_repaint.start();
 }
 
 void RichEditLines::Clear()

@@ -3,11 +3,14 @@
 // they are (8-bit, no styles, no undo), so its document bytes are a report file's content:
 // every line followed by CR LF.
 //
-// Added lines gather and reach the editor in one append: kFlushIntervalMs after the first of
-// them, when kFlushBytes have gathered, or at any read of the view, whichever comes first.
-// Each append costs the editor far more than the bytes it carries. While lines pour in, the
-// editor repaints at most every kRepaintIntervalMs: laying out the visible text costs far more
-// than appending it.
+// Added lines gather and reach the editor in one append, and the view moves to them:
+// kFlushIntervalMs after the first of them, or at any read of the view, whichever comes first.
+// Each append costs the editor far more than the bytes it carries, and every scroll repaints
+// all of the visible text (the editor redraws rather than moves it), so a trickle of lines is
+// shown about 15 times a second, not once per line or per read. Nothing else holds repainting
+// back, so the operator's typing shows at once. In a flood, every kFlushBytes go into the
+// editor at once with repainting held until the next flush, which shows them: the editor
+// would otherwise redraw after every append. With nothing pending no timer runs.
 //
 // Lines on their way reach the editor before any edit by the operator (keys, input method,
 // mouse, drop, context menu), so what the operator types at the end comes after the lines
@@ -35,8 +38,7 @@ class QsciScintilla;
 
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
 inline constexpr qint64 kLogReserve = qint64(1) << 20;
-inline constexpr int kRepaintIntervalMs = 40;
-inline constexpr int kFlushIntervalMs = 10;
+inline constexpr int kFlushIntervalMs = 66; // about 15 pictures a second; a line is on screen well within 100 ms
 inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
 class RichEditLines final : public QObject, public TextLines {
@@ -64,7 +66,7 @@ protected:
 private:
     void queue(std::string_view line);
     bool fits(std::string_view line, qint64 limit) const;
-    void holdRepaint() const;
+    void append() const;
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
     bool caretAtEndOfLines() const;
@@ -76,8 +78,8 @@ private:
     bool m_refusing = false;
     mutable bool m_following = true;
     mutable long m_firstLine = 0; // where the view last left its first visible line
+    long m_linesOnScreen = 0;
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
-    mutable QTimer m_repaint;      // ends a hold on repainting
     mutable qint64 m_reserved = 0; // bytes the editor's buffer was last grown to
 };

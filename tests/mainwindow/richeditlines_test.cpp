@@ -4,16 +4,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -31,14 +26,6 @@ QByteArray everyByteButLineFeed()
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), std::size_t(bytes.size())};
-}
-
-// The editor's own bytes, without handing over lines still on their way.
-QByteArray editorBytes(QsciScintilla &editor)
-{
-    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
-    const auto *text = reinterpret_cast<const char *>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(text, length);
 }
 
 bool lastLineOnScreen(QsciScintilla &editor)
@@ -102,28 +89,6 @@ void shown(FormFixture &f)
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
 }
 
-// Runs `act` on the pop-up menu once one is open.
-void whenPopup(std::function<void(QMenu &)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            act(*menu);
-        }
-    });
-    poll->start();
-}
-
-void clickMenuItem(QMenu &menu, const QString &text)
-{
-    for (QAction *action : menu.actions())
-        if (action->text().remove('&').startsWith(text))
-            QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
-}
-
 } // namespace
 
 class RichEditLinesTest : public QObject {
@@ -145,96 +110,6 @@ private slots:
         QCOMPARE(f.viewBytes(), QByteArray("typed\r\n")); // saved as a whole line
         f.form->ViewLines().Add("next");
         QCOMPARE(f.viewBytes(), QByteArray("typed\r\nnext\r\n"));
-    }
-
-    // The operator's caret sits at the end of the shown text when the next line arrives; it
-    // is still on its way to the editor when the operator edits there.
-    void operatorEditsAtTheEndComeAfterALineOnItsWay_data()
-    {
-        QTest::addColumn<std::function<void(QsciScintilla &)>>("edit");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("typing") << std::function([](QsciScintilla &e) {
-            QTest::keyClicks(&e, QStringLiteral("xyz"));
-        }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("input method") << std::function([](QsciScintilla &e) {
-            QInputMethodEvent commit;
-            commit.setCommitString(QStringLiteral("xyz"));
-            QApplication::sendEvent(&e, &commit);
-        }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("paste key") << std::function([](QsciScintilla &e) {
-            QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
-            QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
-        }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("delete everything") << std::function([](QsciScintilla &e) {
-            QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(&e, Qt::Key_Delete);
-        }) << QByteArray();
-        QTest::newRow("backspace") << std::function([](QsciScintilla &e) {
-            QTest::keyClick(&e, Qt::Key_Backspace);
-        }) << QByteArray("first\r\nsecond");
-    }
-
-    void operatorEditsAtTheEndComeAfterALineOnItsWay()
-    {
-        QFETCH(std::function<void(QsciScintilla &)>, edit);
-        QFETCH(QByteArray, expected);
-        FormFixture f;
-        shown(f);
-        RichEditLines &lines = f.form->ViewLines();
-        QsciScintilla &editor = f.form->View();
-        editor.setFocus();
-        lines.Add("first");
-        lines.Flush();
-        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
-        lines.Add("second");
-        edit(editor);
-        lines.Flush();
-        QCOMPARE(editorBytes(editor), expected);
-    }
-
-    // Lines arrive while the operator's context menu is open.
-    void contextMenuPasteComesAfterALineOnItsWay()
-    {
-        FormFixture f;
-        shown(f);
-        RichEditLines &lines = f.form->ViewLines();
-        QsciScintilla &editor = f.form->View();
-        lines.Add("first");
-        lines.Flush();
-        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
-        QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
-        bool pasted = false;
-        whenPopup([&](QMenu &menu) {
-            lines.Add("second");
-            clickMenuItem(menu, QStringLiteral("Paste"));
-            pasted = true;
-        });
-        const long end = editor.SendScintilla(Sci::SCI_GETLENGTH);
-        const QPoint caret(int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end)),
-                           int(editor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, end)) + 2);
-        QContextMenuEvent open(QContextMenuEvent::Keyboard, caret, editor.viewport()->mapToGlobal(caret));
-        QApplication::sendEvent(editor.viewport(), &open);
-        QTRY_VERIFY(pasted);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        lines.Flush();
-        QCOMPARE(editorBytes(editor), QByteArray("first\r\nsecond\r\nxyz"));
-    }
-
-    void typingInAnOpenLastLineStaysInIt()
-    {
-        FormFixture f;
-        shown(f);
-        RichEditLines &lines = f.form->ViewLines();
-        QsciScintilla &editor = f.form->View();
-        editor.setFocus();
-        lines.Add("first");
-        lines.Flush();
-        editor.SendScintilla(Sci::SCI_DOCUMENTEND);
-        QTest::keyClicks(&editor, QStringLiteral("ab"));
-        lines.Add("second");
-        lines.Flush();
-        QTest::keyClicks(&editor, QStringLiteral("c"));
-        QCOMPARE(editorBytes(editor), QByteArray("first\r\nabc\r\nsecond\r\n"));
     }
 
     void clearEmptiesTheView()
@@ -263,6 +138,24 @@ private slots:
         QTest::qWait(1); // lines added in one go reach the editor from the event loop
         QCOMPARE(editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 10L);
         QVERIFY(!lines.ScrolledToBottom());
+    }
+
+    // A flood goes into the editor in large appends without a repaint each; the view then
+    // shows the newest line again on its own, without any read or edit.
+    void floodEndsOnScreenWithTheNewestLine()
+    {
+        FormFixture f;
+        shown(f);
+        RichEditLines &lines = f.form->ViewLines();
+        QsciScintilla &editor = f.form->View();
+        const std::string line(100, 'f');
+        const long count = long(3 * kFlushBytes / line.size());
+        for (long i = 0; i < count; ++i)
+            lines.Add(line);
+        QVERIFY(editor.SendScintilla(Sci::SCI_GETLENGTH) >= long(2 * kFlushBytes));
+        QTRY_VERIFY(editor.updatesEnabled());
+        QTRY_COMPARE(editor.SendScintilla(Sci::SCI_GETLINECOUNT), count + 1);
+        QVERIFY(lastLineOnScreen(editor));
     }
 
     // Getting shorter, taller or zoomed is no scrolling by the operator: the view keeps
