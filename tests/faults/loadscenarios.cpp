@@ -42,8 +42,9 @@ Outcome burst(const FaultPaths &paths)
         if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
             fullAfterMs = timer.elapsed();
     }
-    const QString pace = QStringLiteral("%1 MB in %2 s, the view full after %3 s")
-                             .arg(sent / 1000000).arg(timer.elapsed() / 1000).arg(fullAfterMs / 1000);
+    const QString pace = QStringLiteral("%1 MB in %2 s, ").arg(sent / 1000000).arg(timer.elapsed() / 1000)
+                         + (fullAfterMs < 0 ? QStringLiteral("the view never full")
+                                            : QStringLiteral("the view full after %1 s").arg(fullAfterMs / 1000));
     check(sent >= 300'000'000, QStringLiteral("only ") + pace);
     const QByteArray view = s.receiver->Report(s.device, 120000);
     const int entries = CountEntries(view, "EOutOfResources");
