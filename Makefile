@@ -7,7 +7,7 @@ BUILD   = build/$(PRESET)
 PORT   ?=
 ARGS   ?=
 
-.PHONY: deps configure build test run package bench asan fuzz summaries screenshot clean
+.PHONY: deps configure build test run package bench asan fuzz faults summaries screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -42,13 +42,28 @@ bench:
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# A short run of the interpreter's fuzz target from an empty corpus, bounded in time.
-FUZZ_SECONDS ?= 120
+# Both fuzz targets from their corpora, each bounded: the interpreter for FUZZ_RUNS executions
+# or FUZZ_SECONDS, whichever comes first, then the report save for SAVE_FUZZ_SECONDS. No
+# allocation stacks are recorded (a crash is rerun from its saved input for those): they cost
+# more than the code under test.
+FUZZ_RUNS         ?= 10000000
+FUZZ_SECONDS      ?= 600
+SAVE_FUZZ_SECONDS ?= 60
+FUZZ_ENV = ASAN_OPTIONS=malloc_context_size=0:max_malloc_fill_size=0
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
-	@mkdir -p build/fuzz/corpus
-	@cd build/fuzz && ./fuzz/interpreter_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 corpus
+	@mkdir -p build/fuzz/corpus build/fuzz/corpus-save
+	@cd build/fuzz && $(FUZZ_ENV) ./fuzz/interpreter_fuzz -runs=$(FUZZ_RUNS) \
+		-max_total_time=$(FUZZ_SECONDS) -max_len=512 -print_final_stats=1 corpus
+	@cd build/fuzz && $(FUZZ_ENV) ./fuzz/reportsave_fuzz -max_total_time=$(SAVE_FUZZ_SECONDS) \
+		-max_len=512 -print_final_stats=1 corpus-save
+
+# The real program under faults (lost devices, refusing folders, second openers, signals, bad
+# input, a burst and a day's soak), bounded in time; prints a table, fails when a scenario fails.
+faults: build
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target fault_suite
+	@scripts/faults "$(BUILD)"
 
 # Regenerates the expected outcome of every capture replay from the current interpreter.
 summaries: build

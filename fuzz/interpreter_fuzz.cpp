@@ -1,9 +1,11 @@
 // Fuzzes the receive interpreter. Each input is interpreted twice, as one batch and cut into
 // batches of sizes taken from the input, and both must give the same view, reports, failures
 // and state; line feeds and zero bytes (in the runs mode marker bytes too) must never reach the
-// view, and the state must keep its invariants. The first byte chooses a small view (refused
-// lines), a missing report folder (failed saves) and, in bits 2-3, the command mode.
+// view, and the state must keep its invariants. The first byte sets up the run (see Setup): a
+// small view (refused lines), a report store that fails, whether reports are real files or kept
+// in memory, and the command mode.
 
+#include "fuzz/memoryreportsink.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,86 +26,139 @@
 
 namespace {
 
-// Records each report as it is opened and removes it, so every run starts on an empty folder.
-class RecordingOpener final : public ShellOpener {
-public:
-    explicit RecordingOpener(QString folder) : m_folder(std::move(folder)) {}
-    void Open(const QString &file, const QString &parameters) override
-    {
-        const QString name = parameters.isEmpty() ? file : parameters;
-        QFile report(QDir(m_folder).filePath(name));
-        report.open(QIODevice::ReadOnly);
-        records.push_back(file.toStdString() + '|' + parameters.toStdString() + '|'
-                          + report.readAll().toStdString());
-        report.remove();
-    }
-    std::vector<std::string> records;
-
-private:
-    QString m_folder;
-};
-
-struct Outcome {
-    std::string view;
-    std::vector<std::string> reports;
-    std::vector<std::string> failures;
-    std::string state;
-    bool operator==(const Outcome &) const = default;
-};
-
 void check(bool condition)
 {
     if (!condition)
         std::abort();
 }
 
-void checkInvariants(const ReceiveState &s, const MemoryLines &view, CommandMode commandMode)
-{
-    check(s.lineLength >= 0 && s.lineLength <= std::int32_t(kLineBufferSize));
-    check((s.tildeCount != 0) + (s.starCount != 0) + (s.caretCount != 0) <= 1);
-    const std::string &bytes = view.Bytes();
-    const bool markersShown = commandMode != CommandMode::Runs;
-    check(!markersShown || s.tildeCount + s.starCount + s.caretCount == 0);
-    const std::string never = markersShown ? std::string(1, '\0') : std::string("*^~\0", 4);
-    check(bytes.find_first_of(never) == std::string::npos);
-    std::size_t lineFeeds = 0;
-    for (std::size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
-        check(at > 0 && bytes[at - 1] == '\r');
-        ++lineFeeds;
+// Records each report as it is opened; a real file is read back and removed, so every run
+// starts on an empty folder.
+class RecordingOpener final : public ShellOpener {
+public:
+    explicit RecordingOpener(const QString *folder) : m_folder(folder) {}
+    void Open(const QString &file, const QString &parameters) override
+    {
+        QByteArray content;
+        if (m_folder) {
+            QFile report(QDir(*m_folder).filePath(parameters.isEmpty() ? file : parameters));
+            report.open(QIODevice::ReadOnly);
+            content = report.readAll();
+            report.remove();
+        }
+        records.push_back({file, parameters, content});
     }
-    check(lineFeeds == view.LineCount());
-}
+    struct Record {
+        QString file;
+        QString parameters;
+        QByteArray content; // only of a real file
+        bool operator==(const Record &) const = default;
+    };
+    std::vector<Record> records;
 
-Outcome run(const std::uint8_t *data, std::size_t size, std::uint8_t mode, bool cut)
+private:
+    const QString *m_folder; // null: reports are in memory
+};
+
+// The view, checked as it grows: every line the interpreter adds is free of line feeds and
+// zero bytes (and, where markers are commands, of markers), so the whole view never needs a
+// rescan.
+class CheckedLines final : public TextLines {
+public:
+    CheckedLines(std::size_t capacity, bool markersShown)
+        : view(capacity), m_never(markersShown ? std::string_view("\n\0", 2) : std::string_view("*^~\n\0", 5))
+    {
+    }
+    void Add(std::string_view line) override
+    {
+        check(line.find_first_of(m_never) == std::string_view::npos);
+        view.Add(line);
+    }
+    void Clear() override { view.Clear(); }
+    void SaveToStream(QIODevice &out) const override { view.SaveToStream(out); }
+    MemoryLines view;
+
+private:
+    std::string_view m_never;
+};
+
+// How one input is run, from its first byte. Reports are real files for one first byte in
+// sixteen; the file code carries no coverage feedback, so the fuzzer is not drawn to that
+// slow path, and most inputs keep their reports in memory.
+struct Setup {
+    bool failingStore;
+    bool smallView;
+    bool realFiles;
+    CommandMode commandMode;
+    explicit Setup(std::uint8_t mode)
+        : failingStore(mode & 1), smallView(mode & 2), realFiles(((mode >> 2) & 15) == 0),
+          commandMode(kCommandModes[(mode >> 6) % 3])
+    {
+    }
+    bool MarkersShown() const { return commandMode != CommandMode::Runs; }
+};
+
+struct Outcome {
+    std::string view;
+    std::vector<RecordingOpener::Record> reports;
+    std::vector<std::pair<QString, QByteArray>> stored;
+    std::vector<std::string> failures;
+    std::string state;
+    bool operator==(const Outcome &) const = default;
+};
+
+const QString &fileFolder()
 {
-    // In memory where the system offers it: every report is a real file.
+    // In memory where the system offers it.
     static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/kx4-fuzz-XXXXXX")
                                     : QDir::tempPath() + QStringLiteral("/kx4-fuzz-XXXXXX"));
-    const QString reportFolder = (mode & 1) ? folder.path() + "/missing" : folder.path();
+    static const QString path = folder.path();
+    return path;
+}
+
+void checkState(const ReceiveState &s, const Setup &setup)
+{
+    check(s.lineLength >= 0 && s.lineLength <= std::int32_t(kLineBufferSize));
+    check((s.tildeCount != 0) + (s.starCount != 0) + (s.caretCount != 0) <= 1);
+    // Outside the runs mode no marker run is ever counted.
+    check(!setup.MarkersShown() || s.tildeCount + s.starCount + s.caretCount == 0);
+}
+
+Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool cut)
+{
+    const QString folder = fileFolder() + (setup.failingStore ? "/missing" : "");
     ReceiveState state;
-    MemoryLines view((mode & 2) ? 64 : MemoryLines::kUnlimited);
-    RecordingOpener opener(reportFolder);
+    CheckedLines lines(setup.smallView ? 64 : MemoryLines::kUnlimited, setup.MarkersShown());
+    lines.view.Reserve(4096);
+    RecordingOpener opener(setup.realFiles ? &folder : nullptr);
+    MemoryReportSink memory({.refuseCreate = setup.failingStore});
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
-    ReportSave reports(view, opener, clock, reportFolder);
+    // In memory the file system's room is not asked for: it is one more system call a save.
+    const FreeSpaceQuery unknownRoom = [](const QString &) { return std::optional<DiskSpace>(); };
+    ReportSave reports(lines, opener, clock, folder,
+                       setup.realFiles ? FreeSpaceQuery(SystemFreeSpace) : unknownRoom);
+    if (!setup.realFiles)
+        reports.SetSink(memory);
     Outcome out;
-    ReceiveInterpreter interpreter(state, view, reports, [&out](const Exception &failure) {
+    ReceiveInterpreter interpreter(state, lines, reports, [&out](const Exception &failure) {
         out.failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
     });
-    const CommandMode commandMode = kCommandModes[(mode >> 2) % 3];
-    interpreter.SetMode(commandMode);
+    interpreter.SetMode(setup.commandMode);
     const char *bytes = reinterpret_cast<const char *>(data);
-    std::size_t at = 0;
-    while (at < size) {
+    for (std::size_t at = 0; at < size;) {
         // Batch sizes from 1 to 512, so pieces both below and past the receive buffer occur.
         const std::size_t batch = cut ? 1 + (data[at] * 131u + at) % 512 : size;
         const std::size_t n = std::min(batch, size - at);
         interpreter.Interpret(bytes + at, n);
         at += n;
-        checkInvariants(state, view, commandMode);
+        checkState(state, setup);
     }
-    out.view = view.Bytes();
-    out.reports = opener.records;
+    const std::string &view = lines.view.Bytes();
+    check(std::size_t(std::count(view.begin(), view.end(), '\n')) == lines.view.LineCount());
+    out.view = view;
+    out.reports = std::move(opener.records);
+    out.stored = std::move(memory.reports);
     out.state = std::to_string(state.tildeCount) + ' ' + std::to_string(state.starCount) + ' '
                 + std::to_string(state.caretCount) + ' '
                 + std::string(state.lineBuffer, std::size_t(state.lineLength));
@@ -115,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::uint8_t mode = data[0];
-    check(run(data + 1, size - 1, mode, false) == run(data + 1, size - 1, mode, true));
+    const Setup setup(data[0]);
+    check(run(data + 1, size - 1, setup, false) == run(data + 1, size - 1, setup, true));
     return 0;
 }

@@ -7,7 +7,7 @@ const char *const kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun"
 
 QString number(int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
 // One run of a token letter, e.g. "dd" or "mmm", formatted; an empty string for no token.
@@ -36,11 +36,15 @@ bool isTokenLetter(QChar c)
 
 FormatSettings FormatSettings::Fallback()
 {
-    FormatSettings settings;
-    for (const char *name : kEnglishMonths)
-        settings.shortMonthNames << QString::fromLatin1(name);
-    settings.timeSeparator = QLatin1Char(':');
-    return settings;
+    // Built once: every report name is formatted with it.
+    static const FormatSettings fallback = [] {
+        FormatSettings settings;
+        for (const char *name : kEnglishMonths)
+            settings.shortMonthNames << QString::fromLatin1(name);
+        settings.timeSeparator = QLatin1Char(':');
+        return settings;
+    }();
+    return fallback;
 }
 
 QString FormatSettings::MonthName(int month) const

@@ -5,11 +5,11 @@
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
 #include "platform/viewtext.h"
+#include "receiver/reportsink.h"
 #include "receiver/textlines.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QIODevice>
+#include <QScopeGuard>
 
 namespace {
 
@@ -45,19 +45,21 @@ private:
     qint64 m_count = 0;
 };
 
-bool isTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 } // namespace
 
 ReportSave::ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock,
                        QString directory, FreeSpaceQuery freeSpace)
     : m_lines(lines), m_opener(opener), m_clock(clock),
-      m_directory(std::move(directory)), m_freeSpace(std::move(freeSpace))
+      m_directory(std::move(directory)), m_freeSpace(std::move(freeSpace)),
+      m_folder(std::make_unique<FolderReportSink>(m_directory)), m_sink(m_folder.get())
 {
+}
+
+ReportSave::~ReportSave() = default;
+
+void ReportSave::SetSink(ReportSink &sink)
+{
+    m_sink = &sink;
 }
 
 QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
@@ -89,26 +91,19 @@ QString ReportSave::WriteReport(const QString &baseName) const
         throw EWriteError("Failed to Save Stream");
     // Created exclusively: a name that exists, or that another program takes between the
     // check and the create, moves on to the next suffix instead of replacing that file.
-    const QDir directory(m_directory);
     for (int n = 1;; ++n) {
         const QString name = candidateName(baseName, n);
-        QFile file(directory.filePath(name));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            if (isTaken(file.fileName()))
+        const std::unique_ptr<QIODevice> report = m_sink->CreateNew(name);
+        if (!report) {
+            if (m_sink->IsTaken(name))
                 continue;
             throw EFCreateError("Cannot create file " + name.toStdString());
         }
-        // The file is ours alone: a write that fails part way removes it, so no truncated
+        // The report is ours alone: a write that fails part way removes it, so no truncated
         // report is ever left under a report's name.
-        // (QFile::remove() on the object itself gives up when the close reported an error.)
-        auto discard = qScopeGuard([&file] {
-            file.close();
-            QFile::remove(file.fileName());
-        });
-        m_lines.SaveToStream(file);
-        const bool flushed = file.flush();
-        file.close();
-        if (!flushed || file.error() != QFileDevice::NoError)
+        auto discard = qScopeGuard([&] { m_sink->Discard(*report, name); });
+        m_lines.SaveToStream(*report);
+        if (!m_sink->Finish(*report))
             throw EWriteError("Failed to Save Stream");
         discard.dismiss();
         return name;

@@ -7,7 +7,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class Clock;
+class ReportSink;
 class ShellOpener;
 class TextLines;
 
@@ -19,6 +22,10 @@ public:
     // `freeSpace` tells the room left there (tests fix it).
     ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock, QString directory,
                FreeSpaceQuery freeSpace = SystemFreeSpace);
+    ~ReportSave();
+
+    // Stores reports in `sink` instead of files in the directory; `sink` outlives the save.
+    void SetSink(ReportSink &sink);
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
     // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
@@ -46,4 +53,6 @@ private:
     const Clock &m_clock;
     QString m_directory;
     FreeSpaceQuery m_freeSpace;
+    std::unique_ptr<ReportSink> m_folder; // the files in the directory, unless SetSink
+    ReportSink *m_sink;
 };

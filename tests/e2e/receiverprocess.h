@@ -21,6 +21,10 @@ public:
     ReceiverProcess(const QString &program, const QStringList &arguments,
                     const std::function<void()> &inChild = {},
                     const QString &platform = QStringLiteral("offscreen"));
+    ReceiverProcess(const QString &program, const QStringList &arguments, const QString &platform)
+        : ReceiverProcess(program, arguments, {}, platform)
+    {
+    }
     ~ReceiverProcess(); // ends the program if it still runs
 
     bool Running() const;

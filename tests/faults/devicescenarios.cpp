@@ -1,0 +1,101 @@
+// Devices that go away, second openers of the same device, and the signals that end the program.
+
+#include "scenario.h"
+
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// The device goes away after `before` was sent: the program must stay up, let go of the port
+// and its lock, and not spin on the hung-up device.
+Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
+{
+    Checks check;
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath());
+    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
+               "did not start receiving"))
+        return check.Result({});
+    device.Write(before);
+    device.CloseMaster();
+    QThread::msleep(1000);
+    const double cpu = receiver.CpuSeconds();
+    QThread::msleep(2000);
+    check(receiver.Running(), "the program ended");
+    check(receiver.CpuSeconds() - cpu < 0.5, "the program spins on the lost device");
+    check(!receiver.HoldsOpen(device.SlavePath()), "the lost device is still held open");
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
+    return check.Result({.peakRssKb = receiver.RssKb("VmHWM:")});
+}
+
+// A second program opens the device held by a first one (as root, or as the user nobody, by
+// the same path or by a link): it must be refused, and the first must get every line.
+Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
+{
+    Checks check;
+    Pty device;
+    QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
+    FaultProcess first(paths, device.SlavePath());
+    if (!check(first.WaitUntilOpen(device.SlavePath(), 15000) && first.StartReceiving(device),
+               "the first program did not start receiving"))
+        return check.Result({});
+    QString path = device.SlavePath();
+    const QString link = first.Folder() + QStringLiteral("/gps");
+    if (byLink && QFile::link(device.SlavePath(), link))
+        path = link;
+    const QStringList user{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    FaultProcess second(paths, path, asUser ? user : QStringList());
+    check(!second.WaitUntilOpen(device.SlavePath(), 4000), "the second program opened the device");
+    const QByteArray lines = PlainLines(200, 60);
+    device.Write(lines);
+    const QByteArray view = first.Report(device);
+    const qint64 lost = view.contains(lines) ? 0 : lines.size();
+    check(lost == 0, "the first program lost lines");
+    return check.Result({.bytesLost = lost, .peakRssKb = first.RssKb("VmHWM:")});
+}
+
+// The signal must end the program as its Exit does: code 0, the port's lock file gone.
+Outcome endedBy(const FaultPaths &paths, int signal)
+{
+    Checks check;
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath());
+    check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
+          "did not start receiving");
+    const qint64 rss = receiver.RssKb("VmHWM:");
+    const int code = receiver.Stop(signal);
+    check(code == 0, QStringLiteral("exit code %1").arg(code));
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
+    return check.Result({.peakRssKb = rss});
+}
+
+} // namespace
+
+std::vector<Scenario> DeviceScenarios()
+{
+    std::vector<Scenario> scenarios{
+        {"device lost mid-line", "a partial line, then the device goes away",
+         "program up, port and lock released, no spinning (< 0.5 s CPU in 2 s)",
+         [](const FaultPaths &p) { return deviceLost(p, "a line without its end"); }},
+        {"device lost mid-flood", "5 MB of lines written, the device gone at once",
+         "program up, port and lock released, no spinning",
+         [](const FaultPaths &p) { return deviceLost(p, PlainLines(50000, 98)); }},
+    };
+    for (const bool asUser : {false, true})
+        for (const bool byLink : {false, true})
+            scenarios.push_back(
+                {QStringLiteral("second opener %1, %2")
+                     .arg(byLink ? "by a link" : "by the same path", asUser ? "as a user" : "as root"),
+                 "a second program opens the device a first one holds",
+                 "the second is refused; the first gets all 200 lines",
+                 [=](const FaultPaths &p) { return secondOpener(p, byLink, asUser); }});
+    for (const auto &[signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
+                                       {SIGHUP, "SIGHUP"}})
+        scenarios.push_back({QStringLiteral("signal %1").arg(name), "the signal while receiving",
+                             "exit code 0, the port's lock file gone",
+                             [signal](const FaultPaths &p) { return endedBy(p, signal); }});
+    return scenarios;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The real program under a fault: started on a pseudo-terminal in a folder of its own, maybe
+// through a wrapper (another user, a private mount, a resource limit), and the means to make
+// it show its view (a forced CSV report), count what it logged and sample its memory.
+
+#include "tests/support/pty.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <set>
+#include <string>
+
+struct FaultPaths {
+    QString receiver; // build/…/bin/kx4-receiver
+    QString gpsSim;   // build/…/tools/gps-sim/gps-sim
+};
+
+class FaultProcess {
+public:
+    // Starts `wrapper` + receiver --connect `port`, in `folder` (its own temporary one if empty).
+    FaultProcess(const FaultPaths &paths, const QString &port, const QStringList &wrapper = {},
+                 const QString &folder = {});
+    ~FaultProcess(); // kills the program if it still runs
+
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    qint64 Pid() const { return m_pid; }
+    QString Folder() const { return m_folder; }
+    // The folder as the program sees it (through its mount namespace).
+    QString SeenFolder() const;
+
+    bool WaitUntilOpen(const QString &device, int timeoutMs) const;
+    bool HoldsOpen(const QString &device) const;
+    // Sends forced saves until one report shows the program receives, then clears the view.
+    bool StartReceiving(Pty &device);
+    // Forces a CSV report of the whole view and returns it; empty when none comes in `ms`.
+    QByteArray Report(Pty &device, int ms = 30000);
+    QStringList ReportNames() const;
+    QByteArray ReportContent(const QString &name) const;
+
+    qint64 RssKb(const char *field = "VmRSS:") const; // from /proc/<pid>/status
+    double CpuSeconds() const;                        // user + system so far
+    bool LeftLockFile() const; // a port lock file still names it
+    // Sends `signal` and waits; the exit code, or -1 for a crash or no end in `ms`.
+    int Stop(int signal, int ms = 10000);
+
+private:
+    QTemporaryDir m_own;
+    QString m_folder;
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
+
+// Log entries in a view: each starts with its stamp line, then the class name of the failure.
+int CountEntries(const QByteArray &view, const QByteArray &className = {});
+// The port lock files present now.
+std::set<std::string> LockFiles();
+// The port lock files that name the process `pid` as their holder.
+QStringList LockFilesOf(qint64 pid);
+// Lines of printable text that hold no marker byte: `count` lines of `width` bytes + CR LF.
+QByteArray PlainLines(qint64 count, int width, char tag = 'L');
+// The same bytes with every report name normalised ("file: Report.csv saved.").
+QByteArray Normalised(const QByteArray &view);

@@ -1,0 +1,180 @@
+// Load and bad input: a burst past the view's capacity, every bad payload against the in-memory
+// interpreter, and a day of a 1 Hz receiver played compressed.
+
+#include "scenario.h"
+
+#include "tests/receiver/capturereplay.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+struct Started {
+    Pty device;
+    std::unique_ptr<FaultProcess> receiver;
+};
+
+bool start(const FaultPaths &paths, Started &s)
+{
+    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath());
+    return s.receiver->WaitUntilOpen(s.device.SlavePath(), 15000)
+           && s.receiver->StartReceiving(s.device);
+}
+
+// 300 MB of lines, as fast as the program takes them, at most `seconds` long.
+Outcome burst(const FaultPaths &paths)
+{
+    Checks check;
+    Started s;
+    if (!check(start(paths, s), "did not start receiving"))
+        return check.Result({});
+    const QByteArray chunk = PlainLines(10000, 98); // 1 MB
+    const QDeadlineTimer deadline(180000);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 sent = 0, fullAfterMs = -1;
+    while (sent < 300'000'000 && !deadline.hasExpired() && s.device.Write(chunk)) {
+        sent += chunk.size();
+        if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
+            fullAfterMs = timer.elapsed();
+    }
+    const QString pace = QStringLiteral("%1 MB in %2 s, ").arg(sent / 1000000).arg(timer.elapsed() / 1000)
+                         + (fullAfterMs < 0 ? QStringLiteral("the view never full")
+                                            : QStringLiteral("the view full after %1 s").arg(fullAfterMs / 1000));
+    check(sent >= 300'000'000, QStringLiteral("only ") + pace);
+    const QByteArray view = s.receiver->Report(s.device, 120000);
+    const int entries = CountEntries(view, "EOutOfResources");
+    check(s.receiver->Running(), "the program ended");
+    check(view.size() <= 256 * 1024 * 1024 + 1024 * 1024, "the view passed its capacity");
+    check(entries == 1, QStringLiteral("the full view was logged %1 times").arg(entries));
+    const qint64 refused = sent - std::count(view.begin(), view.end(), '\n') * 100;
+    return check.Result({.bytesLost = refused, .entries = entries,
+                         .peakRssKb = s.receiver->RssKb("VmHWM:")},
+                        pace + QStringLiteral("; bytes lost: refused past the capacity"));
+}
+
+QByteArray payload(const char *name)
+{
+    const QByteArray kind(name);
+    QByteArray bytes;
+    if (kind == "every byte value")
+        for (int round = 0; round < 4; ++round)
+            for (int b = 0; b < 256; ++b)
+                bytes.append(char(b));
+    if (kind == "1 MB without a line feed")
+        bytes = QByteArray(1'000'000, 'x');
+    if (kind == "NUL flood")
+        bytes = QByteArray(1'000'000, '\0') + "after\r\n" + QByteArray(1000, '\0');
+    if (kind == "lone CRs")
+        bytes = QByteArray(100'000, '\r') + "line\rline\r\n";
+    if (kind == "marker floods")
+        bytes = QByteArray(100'000, '*') + QByteArray(100'000, '~') + "\r\n"
+                + QByteArray(300, '^') + QByteArray("**\n~~\n^^x").repeated(1000);
+    return bytes;
+}
+
+// Every report the program writes for the payload, in order, summarised as the replay does.
+Outcome badInput(const FaultPaths &paths, const char *name)
+{
+    Checks check;
+    const QByteArray bytes = payload(name);
+    const CaptureReplay expected = ReplayCapture(QString::fromLatin1(name), bytes);
+    check(expected.failures.isEmpty(), "the reference met failures");
+    Started s;
+    if (!check(start(paths, s), "did not start receiving"))
+        return check.Result({});
+    QThread::msleep(300); // the clear has taken effect
+    const QStringList before = s.receiver->ReportNames();
+    s.device.Write(bytes + "~***\r\n");
+    std::vector<ReplayReport> reports;
+    const QDeadlineTimer deadline(60000);
+    while (reports.size() < expected.summary.reports.size() && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        reports.clear();
+        for (const QString &report : s.receiver->ReportNames())
+            if (!before.contains(report))
+                reports.push_back(SummariseReport(report.endsWith(".csv") ? "csv" : "txt",
+                                                  s.receiver->ReportContent(report)));
+    }
+    QThread::msleep(300); // the last report is complete
+    if (!reports.empty())
+        reports.back() = SummariseReport(reports.back().kind,
+                                         s.receiver->ReportContent(s.receiver->ReportNames().last()));
+    check(reports == expected.summary.reports,
+          QStringLiteral("%1 reports, %2 expected, or their content differs")
+              .arg(reports.size()).arg(expected.summary.reports.size()));
+    const qint64 lost = reports == expected.summary.reports ? 0 : bytes.size();
+    return check.Result({.bytesLost = lost, .entries = 0, .peakRssKb = s.receiver->RssKb("VmHWM:")},
+                        QStringLiteral("%1 reports identical").arg(reports.size()));
+}
+
+// One fix of a 1 Hz receiver: four sentences without checksums, so without markers.
+QByteArray fix(int second)
+{
+    const QByteArray t = QByteArray::number(second / 3600 % 24).rightJustified(2, '0')
+                         + QByteArray::number(second / 60 % 60).rightJustified(2, '0')
+                         + QByteArray::number(second % 60).rightJustified(2, '0');
+    return "$GPGGA," + t + ".00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\r\n"
+           "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1\r\n"
+           "$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45\r\n"
+           "$GPRMC," + t + ".00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n";
+}
+
+// 24 hours of fixes with a clear every hour, as fast as the program takes them; the memory
+// must stay bounded by an hour of the view's content, not grow with the day.
+Outcome soak(const FaultPaths &paths)
+{
+    Checks check;
+    Started s;
+    if (!check(start(paths, s), "did not start receiving"))
+        return check.Result({});
+    const qint64 startRss = s.receiver->RssKb();
+    qint64 peak = 0, afterFirstHour = 0;
+    const QDeadlineTimer deadline(600000);
+    for (int hour = 0; hour < 24 && !deadline.hasExpired(); ++hour) {
+        QByteArray data;
+        for (int second = hour * 3600; second < (hour + 1) * 3600; ++second)
+            data += fix(second);
+        check(s.device.Write(data + "~~~\r\n"), "the device write failed");
+        for (int i = 0; i < 5; ++i, QThread::msleep(100))
+            peak = std::max(peak, s.receiver->RssKb());
+        if (hour == 1)
+            afterFirstHour = peak;
+    }
+    const QByteArray lastHour = fix(86399);
+    s.device.Write(lastHour);
+    const QByteArray view = s.receiver->Report(s.device);
+    check(!deadline.hasExpired(), "the day took longer than 10 minutes");
+    check(view.contains(lastHour) && view.size() < 2 * lastHour.size() + 1000,
+          "the view does not hold just what came after the last clear");
+    check(peak - afterFirstHour < 32 * 1024,
+          QStringLiteral("memory grew by %1 kB after the first hours").arg(peak - afterFirstHour));
+    return check.Result({.bytesLost = view.contains(lastHour) ? 0 : lastHour.size(),
+                         .entries = CountEntries(view), .peakRssKb = peak},
+                        QStringLiteral("RSS %1 kB at start, %2 kB after 2 h, %3 kB peak")
+                            .arg(startRss).arg(afterFirstHour).arg(peak));
+}
+
+} // namespace
+
+std::vector<Scenario> LoadScenarios()
+{
+    std::vector<Scenario> scenarios;
+    for (const char *name : {"every byte value", "1 MB without a line feed", "NUL flood",
+                             "lone CRs", "marker floods"})
+        scenarios.push_back({QStringLiteral("bad input: %1").arg(name),
+                             "the payload, then a forced CSV save",
+                             "every report identical to the in-memory interpreter's",
+                             [name](const FaultPaths &p) { return badInput(p, name); }});
+    scenarios.push_back({"300 MB burst", "300 MB of 100-byte lines as fast as taken",
+                         "program up, view within 256 MiB + 1 MiB, the full view logged once",
+                         burst});
+    scenarios.push_back({"compressed soak", "24 h of 1 Hz fixes, a clear every hour, unpaced",
+                         "view holds only the last hour, RSS flat after the first hours (< 32 MB growth)",
+                         soak});
+    return scenarios;
+}

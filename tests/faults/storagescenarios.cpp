@@ -1,0 +1,126 @@
+// Report folders that refuse files: read-only, full, and a file-size limit.
+
+#include "scenario.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// Every report in the folder must be a whole view: the last line is a complete one.
+bool noTruncatedReport(const FaultProcess &receiver, const QByteArray &lines)
+{
+    for (const QString &name : receiver.ReportNames()) {
+        const QByteArray content = receiver.ReportContent(name);
+        if (content.contains(lines.left(100)) && !content.contains(lines))
+            return false;
+    }
+    return true;
+}
+
+// Once saves work again: the view must hold `lines` and exactly `failures` entries of
+// `className` (any failure when empty).
+Outcome viewAfterFailures(Checks &check, FaultProcess &receiver, Pty &device,
+                          const QByteArray &lines, const QByteArray &className, int failures)
+{
+    const QByteArray view = receiver.Report(device);
+    const int entries = CountEntries(view, className);
+    check(receiver.Running(), "the program ended");
+    check(view.contains(lines), "the view lost lines");
+    check(entries == failures,
+          QStringLiteral("%1 entries logged for %2 failed saves").arg(entries).arg(failures));
+    return check.Result({.bytesLost = view.contains(lines) ? 0 : lines.size(), .entries = entries,
+                         .peakRssKb = receiver.RssKb("VmHWM:")});
+}
+
+// The user nobody saves three reports into a folder it may not write: each failure logged once,
+// the view kept (seen once the folder is writable again).
+Outcome readOnlyFolder(const FaultPaths &paths)
+{
+    Checks check;
+    Pty device;
+    QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
+    FaultProcess receiver(paths, device.SlavePath(),
+                          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
+               "did not start receiving"))
+        return check.Result({});
+    const QByteArray lines = PlainLines(100, 60);
+    device.Write(lines);
+    QFile::setPermissions(receiver.Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const qsizetype reports = receiver.ReportNames().size();
+    for (int i = 0; i < 3; ++i)
+        device.Write("~***\r\n");
+    QThread::msleep(1500);
+    check(receiver.ReportNames().size() == reports, "a report was written");
+    QFile::setPermissions(receiver.Folder(), QFileDevice::Permissions(0x7777));
+    return viewAfterFailures(check, receiver, device, lines, {}, 3);
+}
+
+// A view of 600 kB saved twice into a 1 MiB file system: the second save fails as a whole.
+Outcome fullFileSystem(const FaultPaths &paths)
+{
+    Checks check;
+    QTemporaryDir mountPoint;
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath(),
+                          {"unshare", "-m", "sh", "-c",
+                           "mount -t tmpfs -o size=1m kx4-faults \"$0\" && cd \"$0\" && exec \"$@\"",
+                           mountPoint.path()},
+                          mountPoint.path());
+    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
+               "did not start receiving"))
+        return check.Result({});
+    const QByteArray lines = PlainLines(3000, 198);
+    device.Write(lines);
+    const QByteArray first = receiver.Report(device);
+    check(first.contains(lines), "the first report is not whole");
+    const qsizetype reports = receiver.ReportNames().size();
+    device.Write("~***\r\n");
+    QThread::msleep(2000);
+    check(receiver.ReportNames().size() == reports, "a second report was left");
+    check(noTruncatedReport(receiver, lines), "a truncated report was left");
+    for (const QString &name : receiver.ReportNames())
+        QFile::remove(QDir(receiver.SeenFolder()).filePath(name));
+    return viewAfterFailures(check, receiver, device, lines, "EWriteError", 1);
+}
+
+// A 256 kB file-size limit and a 400 kB view: the save fails, the program lives on.
+Outcome fileSizeLimit(const FaultPaths &paths)
+{
+    Checks check;
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath(), {"prlimit", "--fsize=262144", "--"});
+    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
+               "did not start receiving"))
+        return check.Result({});
+    const QByteArray lines = PlainLines(2000, 198);
+    device.Write(lines);
+    const qsizetype reports = receiver.ReportNames().size();
+    device.Write("~***\r\n");
+    QThread::msleep(2000);
+    check(receiver.Running(), "the program was killed by the limit");
+    check(receiver.ReportNames().size() == reports, "a truncated report was left");
+    const qint64 rss = receiver.RssKb("VmHWM:");
+    check(receiver.Stop(SIGTERM) == 0, "no clean end after the failed save");
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
+    return check.Result({.peakRssKb = rss});
+}
+
+} // namespace
+
+std::vector<Scenario> StorageScenarios()
+{
+    return {
+        {"read-only folder", "as the user nobody, 3 saves into a folder it may not write",
+         "no report; 3 entries logged; view kept", readOnlyFolder},
+        {"full file system", "a 600 kB view saved twice on a 1 MiB tmpfs (private mount)",
+         "the second save leaves no file, 1 write failure logged, view kept", fullFileSystem},
+        {"file-size limit", "RLIMIT_FSIZE 256 kB, a 400 kB view saved",
+         "program up, no truncated report, SIGTERM ends it with 0, lock gone", fileSizeLimit},
+    };
+}
