@@ -91,6 +91,7 @@ bool RichEditLines::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop:
     case QEvent::ContextMenu:
         Flush();
+        bringCaretToEnd();
         break;
     case QEvent::PaletteChange:
         if (watched == &m_editor)
@@ -98,7 +99,10 @@ bool RichEditLines::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::ChildPolished:
         if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child()))
-            QObject::connect(menu, &QMenu::aboutToHide, this, [this] { Flush(); });
+            QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
+                Flush();
+                bringCaretToEnd();
+            });
         break;
     default:
         break;
@@ -185,12 +189,34 @@ void RichEditLines::append() const
         return;
     reserveFor(Length());
     noteScrolling(); // before the new lines move the bottom
-    const bool caretFollows = caretAtEndOfLines();
+    noteCaret();
     m_editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, m_pending.size(), m_pending.data());
     m_pending.clear();
-    if (caretFollows) // without scrolling to it
+}
+
+// The editor leaves a caret where lines are appended in front of it. A caret after the last
+// received line belongs after the newest one, but moving it with every append makes each
+// repaint cost grow with the text; so it is left where it was, and moved to the end only when
+// the operator acts (bringCaretToEnd).
+void RichEditLines::noteCaret() const
+{
+    const long position = m_editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (caretAtEndOfLines())
+        m_caretLeftAt = position;
+    else if (position != m_caretLeftAt
+             || m_editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR) != position)
+        m_caretLeftAt = -1; // the operator moved it
+}
+
+void RichEditLines::bringCaretToEnd()
+{
+    if (m_caretLeftAt < 0)
+        return;
+    const long position = m_editor.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    if (position == m_caretLeftAt && m_editor.SendScintilla(QsciScintillaBase::SCI_GETANCHOR) == position)
         m_editor.SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
                                m_editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    m_caretLeftAt = -1;
 }
 
 // The editor tells of no scrolling but through its drawing, so the view notes where it left
@@ -233,6 +259,7 @@ void RichEditLines::Clear()
     m_refusing = false;
     m_following = true;
     m_firstLine = 0;
+    m_caretLeftAt = -1;
 }
 
 void RichEditLines::SaveToStream(QIODevice &out) const

@@ -70,6 +70,8 @@ private:
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
     bool caretAtEndOfLines() const;
+    void noteCaret() const;
+    void bringCaretToEnd();
     void noteScrolling() const;
     void keepFollowing() const;
 
@@ -78,6 +80,7 @@ private:
     bool m_refusing = false;
     mutable bool m_following = true;
     mutable long m_firstLine = 0; // where the view last left its first visible line
+    mutable long m_caretLeftAt = -1; // an operator's caret after the received lines, left there
     long m_linesOnScreen = 0;
     mutable std::string m_pending; // lines not yet in the editor, each with its CR LF
     QTimer m_flush;                // hands gathered lines over
