@@ -17,24 +17,6 @@
 
 namespace {
 
-struct Outcome {
-    std::string view;
-    std::vector<SavedReport> reports;
-    std::vector<OpenRequest> opens;
-    std::vector<std::string> failures;
-    std::vector<int> counts;
-    std::string gathered;
-    bool operator==(const Outcome &) const = default;
-};
-
-Outcome outcomeOf(const ReceiverHarness &h)
-{
-    const ReceiveState &s = h.state;
-    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures,
-            {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
-            std::string(s.lineBuffer, std::size_t(s.lineLength))};
-}
-
 // Pieces drawn with weights: single special bytes, marker runs, command lines, ordinary text of
 // NMEA-like length, and ordinary runs that end just before, at or after a full line buffer.
 std::string randomStream(std::mt19937 &random)
@@ -96,7 +78,7 @@ TEST(InterpreterReference, randomStreamsGiveTheOutcomeOfThePerByteReference)
             bytewise.Interpret(stream.data() + from, length);
             from += length;
         }
-        ASSERT_EQ(outcomeOf(fast), outcomeOf(reference))
+        ASSERT_EQ(OutcomeOf(fast), OutcomeOf(reference))
             << "trial " << trial << ", stream " << ::testing::PrintToString(stream);
         reports += fast.opener.requests.size();
         failures += fast.failures.size();
