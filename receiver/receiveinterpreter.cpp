@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -24,6 +25,31 @@ bool isRunOf(const char *three, unsigned char marker)
 {
     const char m = static_cast<char>(marker);
     return three[0] == m && three[1] == m && three[2] == m;
+}
+
+// The bytes a mode does more with than store (line feed, zero byte, its command markers); every
+// other byte only goes into the line buffer, so runs of them are copied in one go.
+using SpecialBytes = std::array<bool, 256>;
+
+constexpr SpecialBytes specialBytes(std::string_view bytes)
+{
+    SpecialBytes special{};
+    for (char byte : bytes)
+        special[static_cast<unsigned char>(byte)] = true;
+    return special;
+}
+
+constexpr SpecialBytes kRunsSpecial = specialBytes(std::string_view("\n\0*^~", 5));
+constexpr SpecialBytes kLinesSpecial = specialBytes(std::string_view("\n\0^", 3));
+constexpr SpecialBytes kOffSpecial = specialBytes(std::string_view("\n\0", 2));
+
+// The number of ordinary bytes at the start of `bytes`, at most `limit`.
+std::size_t ordinaryRun(const unsigned char *bytes, std::size_t limit, const SpecialBytes &special)
+{
+    std::size_t n = 0;
+    while (n < limit && !special[bytes[n]])
+        ++n;
+    return n;
 }
 
 // A run is not capped at 3, only kept from overflowing: a count past 3 never fires again.
@@ -80,22 +106,42 @@ void ReceiveInterpreter::Interpret(const char *data, std::size_t count)
     }
 }
 
-// One loop per mode keeps the mode test out of the per-byte path.
+// One walk per mode keeps the mode test out of the per-byte path.
 void ReceiveInterpreter::InterpretPiece(const unsigned char *bytes, std::size_t count)
 {
     switch (m_mode) {
     case CommandMode::Runs:
-        for (std::size_t i = 0; i < count; ++i)
-            RunsByte(bytes[i]);
+        WalkPiece<&ReceiveInterpreter::RunsByte>(bytes, count, kRunsSpecial);
         break;
     case CommandMode::Lines:
-        for (std::size_t i = 0; i < count; ++i)
-            LinesByte(bytes[i]);
+        WalkPiece<&ReceiveInterpreter::LinesByte>(bytes, count, kLinesSpecial);
         break;
     case CommandMode::Off:
-        for (std::size_t i = 0; i < count; ++i)
-            OffByte(bytes[i]);
+        WalkPiece<&ReceiveInterpreter::OffByte>(bytes, count, kOffSpecial);
         break;
+    }
+}
+
+// Ordinary bytes are copied into the line buffer a run at a time, a run never longer than the
+// room left in it; a special byte, or an ordinary one that finds the buffer full (and sends it
+// on), takes the per-byte path. So every step the per-byte path would take is taken in the same
+// order, and a failure handler run by a step sees the state it would see byte by byte.
+template <void (ReceiveInterpreter::*ByteStep)(unsigned char)>
+void ReceiveInterpreter::WalkPiece(const unsigned char *bytes, std::size_t count,
+                                   const std::array<bool, 256> &special)
+{
+    ReceiveState &s = m_state;
+    std::size_t i = 0;
+    while (i < count) {
+        const std::size_t room = kLineBufferSize - static_cast<std::size_t>(s.lineLength);
+        const std::size_t run = ordinaryRun(bytes + i, std::min(count - i, room), special);
+        if (run == 0) {
+            (this->*ByteStep)(bytes[i++]);
+            continue;
+        }
+        std::memcpy(s.lineBuffer + s.lineLength, bytes + i, run);
+        s.lineLength += static_cast<std::int32_t>(run);
+        i += run;
     }
 }
 

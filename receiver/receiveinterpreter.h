@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <functional>
 
@@ -50,6 +51,11 @@ public:
 
 private:
     void InterpretPiece(const unsigned char *bytes, std::size_t count);
+    // Copies runs of ordinary bytes (those `special` does not mark) into the line buffer and
+    // hands every other byte to the mode's per-byte step.
+    template <void (ReceiveInterpreter::*ByteStep)(unsigned char)>
+    void WalkPiece(const unsigned char *bytes, std::size_t count,
+                   const std::array<bool, 256> &special);
     void RunsByte(unsigned char byte);
     void LinesByte(unsigned char byte);
     void OffByte(unsigned char byte);

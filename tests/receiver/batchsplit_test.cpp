@@ -14,17 +14,8 @@ using namespace std::string_literals;
 
 namespace {
 
-struct Outcome {
-    std::string view;
-    std::vector<SavedReport> reports;
-    std::vector<OpenRequest> opens;
-    std::vector<std::string> failures;
-    std::vector<int> counts;
-    std::string gathered;
-    bool operator==(const Outcome &) const = default;
-};
-
-Outcome run(CommandMode mode, const std::string &stream, const std::vector<std::size_t> &cuts)
+InterpreterOutcome run(CommandMode mode, const std::string &stream,
+                       const std::vector<std::size_t> &cuts)
 {
     ReceiverHarness h;
     h.interpreter.SetMode(mode);
@@ -34,10 +25,7 @@ Outcome run(CommandMode mode, const std::string &stream, const std::vector<std::
         from = cut;
     }
     h.Feed(std::string_view(stream).substr(from));
-    const ReceiveState &s = h.state;
-    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures,
-            {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
-            std::string(s.lineBuffer, std::size_t(s.lineLength))};
+    return OutcomeOf(h);
 }
 
 // Every hard case of the interpreter, one after another, ending inside a line.
@@ -68,7 +56,7 @@ class BatchSplit : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(BatchSplit, everySingleCutGivesTheOneBatchOutcome)
 {
     const ModeCase &c = GetParam();
-    const Outcome whole = run(c.mode, c.stream, {});
+    const InterpreterOutcome whole = run(c.mode, c.stream, {});
     ASSERT_EQ(whole.reports.size(), c.reports);
     for (std::size_t cut = 1; cut < c.stream.size(); ++cut)
         ASSERT_EQ(run(c.mode, c.stream, {cut}), whole) << "cut at " << cut;
@@ -80,7 +68,7 @@ TEST_P(BatchSplit, randomCutsIncludingBatchesPastTheReceiveBufferGiveTheSameOutc
     std::string stream;
     for (int i = 0; i < 4; ++i)
         stream += c.stream;
-    const Outcome whole = run(c.mode, stream, {});
+    const InterpreterOutcome whole = run(c.mode, stream, {});
     std::mt19937 random(20090305);
     std::uniform_int_distribution<std::size_t> batch(1, 450);
     for (int trial = 0; trial < 100; ++trial) {

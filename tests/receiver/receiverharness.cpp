@@ -70,3 +70,11 @@ std::vector<SavedReport> ReceiverHarness::Reports() const
     }
     return saved;
 }
+
+InterpreterOutcome OutcomeOf(const ReceiverHarness &h)
+{
+    const ReceiveState &s = h.state;
+    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures,
+            {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
+            std::string(s.lineBuffer, std::size_t(s.lineLength))};
+}

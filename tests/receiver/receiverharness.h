@@ -71,3 +71,16 @@ public:
 };
 
 std::string ReadFile(const QString &path);
+
+// Everything interpreting leaves behind: the view's bytes, the reports, the open requests, the
+// failures, the counts and flag carried over, and the line gathered so far.
+struct InterpreterOutcome {
+    std::string view;
+    std::vector<SavedReport> reports;
+    std::vector<OpenRequest> opens;
+    std::vector<std::string> failures;
+    std::vector<int> counts; // tilde, star, caret, line start lost
+    std::string gathered;
+    bool operator==(const InterpreterOutcome &) const = default;
+};
+InterpreterOutcome OutcomeOf(const ReceiverHarness &h);

@@ -1,0 +1,65 @@
+#pragma once
+// The receive interpreter as it was before runs of ordinary bytes were copied in one go: every
+// byte through its mode's per-byte step. Kept as the reference the fast walk is compared with;
+// it behaves as ReceiveInterpreter (receiver/receiveinterpreter.h) documents.
+
+#include "receiver/commandmode.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+
+class Exception;
+class ReportSave;
+enum class ReportKind;
+class TextLines;
+struct ReceiveState;
+
+class BytewiseInterpreter {
+public:
+    // Receives every failure met while interpreting (a refused line, a failed save); the
+    // interpreter then goes on with the next byte.
+    using FailureHandler = std::function<void(const Exception &)>;
+
+    BytewiseInterpreter(ReceiveState &state, TextLines &lines, ReportSave &reports,
+                        FailureHandler onFailure);
+
+    // Interprets every byte of the batch once, in order, whatever its size.
+    void Interpret(const char *data, std::size_t count);
+
+    // A new mode drops a partial marker run, so no run started under one mode completes under
+    // another; the line gathered so far stays.
+    void SetMode(CommandMode mode);
+    CommandMode Mode() const { return m_mode; }
+
+    // A save command: saves, opens and confirms a report (ReportSave::Save) and ends the
+    // command however the save ends: the marker counts and the line length are 0 afterwards,
+    // for a text report already before its confirmation lines. Throws what the save throws.
+    QString SaveReport(ReportKind kind);
+
+private:
+    void InterpretPiece(const unsigned char *bytes, std::size_t count);
+    void RunsByte(unsigned char byte);
+    void LinesByte(unsigned char byte);
+    void OffByte(unsigned char byte);
+    void LinesCaret();
+    void RunsLineFeed();
+    void LinesLineFeed();
+    // The device's lines lose their last byte, whatever it is; a standard receiver's lines
+    // lose only a CR, so a line ended by a bare LF keeps its last character.
+    enum class LineEnd { AnyByte, CrOnly };
+    void NormalLine(LineEnd end);
+    void ClearCommand();
+    void StoreByte(char byte);
+    void SaveCommand(ReportKind kind);
+    // Runs one step that may fail; a failure of the program's family goes to the handler.
+    template <typename Action>
+    void Guarded(Action &&action);
+
+    ReceiveState &m_state;
+    TextLines &m_lines;
+    ReportSave &m_reports;
+    FailureHandler m_onFailure;
+    CommandMode m_mode = CommandMode::Runs;
+};
