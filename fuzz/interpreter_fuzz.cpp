@@ -102,6 +102,7 @@ struct Outcome {
     std::string view;
     std::vector<RecordingOpener::Record> reports;
     std::vector<std::pair<QString, QByteArray>> stored;
+    std::vector<std::uint64_t> digests;
     std::vector<std::string> failures;
     std::string state;
     bool operator==(const Outcome &) const = default;
@@ -132,7 +133,7 @@ Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool
     CheckedLines lines(setup.smallView ? 64 : MemoryLines::kUnlimited, setup.MarkersShown());
     lines.view.Reserve(4096);
     RecordingOpener opener(setup.realFiles ? &folder : nullptr);
-    MemoryReportSink memory({.refuseCreate = setup.failingStore});
+    MemoryReportSink memory({.refuseCreate = setup.failingStore, .digestOnly = true});
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
     // In memory the file system's room is not asked for: it is one more system call a save.
     const FreeSpaceQuery unknownRoom = [](const QString &) { return std::optional<DiskSpace>(); };
@@ -159,6 +160,7 @@ Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool
     out.view = view;
     out.reports = std::move(opener.records);
     out.stored = std::move(memory.reports);
+    out.digests = std::move(memory.digests);
     out.state = std::to_string(state.tildeCount) + ' ' + std::to_string(state.starCount) + ' '
                 + std::to_string(state.caretCount) + ' '
                 + std::string(state.lineBuffer, std::size_t(state.lineLength));

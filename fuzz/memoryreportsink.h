@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct ReportStoreOptions {
     std::int64_t capacity = std::numeric_limits<std::int64_t>::max(); // bytes over all reports
     bool failFinish = false;
     bool keepNames = false; // a finished report's name stays taken
+    // Only a digest of each report's bytes, not the bytes: a save of a large view then costs
+    // no copy of it (see digests).
+    bool digestOnly = false;
 };
 
 class MemoryReportSink final : public ReportSink {
@@ -34,6 +39,7 @@ public:
             return nullptr;
         taken.insert(name);
         reports.emplace_back(name, QByteArray());
+        digests.push_back(kDigestStart);
         auto report = std::make_unique<Report>(*this, reports.back().second);
         report->open(QIODevice::WriteOnly);
         return report;
@@ -54,16 +60,22 @@ public:
         report.close();
         taken.remove(name);
         reports.pop_back();
+        digests.pop_back();
         ++discarded;
     }
 
-    // Name and content of every report, in the order created; a name may repeat.
+    // Name and content of every report, in the order created; a name may repeat. The content
+    // stays empty under digestOnly.
     std::vector<std::pair<QString, QByteArray>> reports;
+    // Of every report, a hash of its bytes as written.
+    std::vector<std::uint64_t> digests;
     int discarded = 0;
     QSet<QString> taken;
     std::int64_t stored = 0; // bytes taken over all reports
 
 private:
+    static constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
+
     // Appends to its entry of the store, as long as the store has room.
     class Report final : public QIODevice {
     public:
@@ -77,12 +89,22 @@ private:
             if (room <= 0)
                 return -1;
             const qint64 n = std::min(size, room);
-            m_content.append(data, n);
+            if (m_sink.m_options.digestOnly)
+                hash(m_sink.digests.back(), data, n);
+            else
+                m_content.append(data, n);
             m_sink.stored += n;
             return n;
         }
 
     private:
+        // Per write: the view writes a report in one piece, so equal reports hash equal. The
+        // library's hash, not a loop here, so the bytes are not walked under instrumentation.
+        static void hash(std::uint64_t &digest, const char *data, qint64 size)
+        {
+            const std::size_t piece = std::hash<std::string_view>()(std::string_view(data, std::size_t(size)));
+            digest = (digest ^ piece ^ std::uint64_t(size)) * 0x100000001b3u;
+        }
         MemoryReportSink &m_sink;
         QByteArray &m_content;
     };

@@ -5,25 +5,43 @@ namespace {
 const char *const kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-QString number(int value, int width)
+// Appends `value` with leading zeros up to `width` digits, without a temporary string.
+void appendNumber(QString &out, int value, int width)
 {
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+    if (value < 0) { // never in a stamp; kept as the plain form would give it
+        out += QString::number(value).rightJustified(width, QLatin1Char('0'));
+        return;
+    }
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int pad = width - n; pad > 0; --pad)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
 }
 
-// One run of a token letter, e.g. "dd" or "mmm", formatted; an empty string for no token.
-QString formatToken(QChar letter, int run, const QDateTime &at, const FormatSettings &settings)
+// Appends one run of a token letter, e.g. "dd" or "mmm", formatted; nothing for no token.
+void appendToken(QString &out, QChar letter, int run, QDate date, QTime time,
+                 const FormatSettings &settings)
 {
-    const QDate date = at.date();
-    const QTime time = at.time();
     const int width = run >= 2 ? 2 : 1;
     switch (letter.unicode()) {
-    case 'd': return number(date.day(), width);
-    case 'm': return run >= 3 ? settings.MonthName(date.month()) : number(date.month(), width);
-    case 'y': return run >= 3 ? number(date.year(), 4) : number(date.year() % 100, 2);
-    case 'h': return number(time.hour(), width);
-    case 'n': return number(time.minute(), width);
-    case 's': return number(time.second(), width);
-    default: return {};
+    case 'd': return appendNumber(out, date.day(), width);
+    case 'm':
+        if (run >= 3)
+            out += settings.MonthName(date.month());
+        else
+            appendNumber(out, date.month(), width);
+        return;
+    case 'y': return appendNumber(out, run >= 3 ? date.year() : date.year() % 100, run >= 3 ? 4 : 2);
+    case 'h': return appendNumber(out, time.hour(), width);
+    case 'n': return appendNumber(out, time.minute(), width);
+    case 's': return appendNumber(out, time.second(), width);
+    default: return;
     }
 }
 
@@ -34,7 +52,7 @@ bool isTokenLetter(QChar c)
 
 } // namespace
 
-FormatSettings FormatSettings::Fallback()
+const FormatSettings &FormatSettings::Fallback()
 {
     // Built once: every report name is formatted with it.
     static const FormatSettings fallback = [] {
@@ -64,7 +82,11 @@ QChar FormatSettings::TimeSeparator() const
 
 QString FormatDateTime(QStringView pattern, const QDateTime &at, const FormatSettings &settings)
 {
+    // The date and time once, and room for the stamp, so a report name costs one allocation.
+    const QDate date = at.date();
+    const QTime time = at.time();
     QString out;
+    out.reserve(pattern.size() + 8);
     for (qsizetype i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         if (c == QLatin1Char(':')) {
@@ -80,7 +102,7 @@ QString FormatDateTime(QStringView pattern, const QDateTime &at, const FormatSet
         qsizetype run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c)
             ++run;
-        out += formatToken(c, int(run), at, settings);
+        appendToken(out, c, int(run), date, time, settings);
         i += run;
     }
     return out;

@@ -16,7 +16,7 @@ struct FormatSettings {
     QStringList shortMonthNames; // 12 entries, January first; an empty entry falls back
     QChar timeSeparator;         // a null character falls back to ':'
 
-    static FormatSettings Fallback();
+    static const FormatSettings &Fallback(); // built once
     QString MonthName(int month) const; // month 1..12
     QChar TimeSeparator() const;
 };
