@@ -1,6 +1,7 @@
 #include "mainwindow/connectioncontrol.h"
 
 #include "platform/exceptions.h"
+#include "platform/guard.h"
 #include "serial/comport.h"
 
 #include <utility>
@@ -63,8 +64,7 @@ void ConnectionControl::OnRxChar(int count)
 // shown until the device is back, by the operator's Connect or by reconnection.
 void ConnectionControl::OnConnectionLost(int errorCode)
 {
-    if (m_onFailure)
-        m_onFailure(EComPort("Connection to the port was lost", errorCode));
+    fail(EComPort("Connection to the port was lost", errorCode));
     showClosed();
     if (m_reconnect)
         m_retry.start();
@@ -128,12 +128,13 @@ void ConnectionControl::closePort()
 
 void ConnectionControl::purgeBeforeClose()
 {
-    try {
-        m_port.ClearBuffer(true, true);
-    } catch (const Exception &e) {
-        if (m_onFailure)
-            m_onFailure(e);
-    }
+    RunGuarded([this] { m_port.ClearBuffer(true, true); }, [this](const Exception &e) { fail(e); });
+}
+
+void ConnectionControl::fail(const Exception &failure) const
+{
+    if (m_onFailure)
+        m_onFailure(failure);
 }
 
 void ConnectionControl::notify(bool open, std::optional<LinkStatus> shownAtOnce)

@@ -88,6 +88,7 @@ private:
     void open();
     void closePort();
     void purgeBeforeClose();
+    void fail(const Exception &failure) const; // to the failure handler, if there is one
     void showClosed();
     void attemptReconnect();
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);

@@ -1,5 +1,7 @@
 #include "datetimeformat.h"
 
+#include <charconv>
+
 namespace {
 
 const char *const kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -13,15 +15,10 @@ void appendNumber(QString &out, int value, int width)
         return;
     }
     char digits[16];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
+    const auto n = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     for (int pad = width - n; pad > 0; --pad)
         out += QLatin1Char('0');
-    while (n > 0)
-        out += QLatin1Char(digits[--n]);
+    out += QLatin1StringView(digits, n);
 }
 
 // Appends one run of a token letter, e.g. "dd" or "mmm", formatted; nothing for no token.

@@ -88,9 +88,7 @@ void ReceiveInterpreter::SetMode(CommandMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    m_state.tildeCount = 0;
-    m_state.starCount = 0;
-    m_state.caretCount = 0;
+    m_state.ResetMarkers();
 }
 
 void ReceiveInterpreter::Interpret(const char *data, std::size_t count)

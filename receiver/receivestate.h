@@ -20,12 +20,18 @@ struct ReceiveState {
     // dropped by a text save); a line command is then no longer at the start of its line.
     std::uint8_t lineStartLost = 0;
 
-    // Drops the partial line and any partial marker run; the receiving flag is left alone.
-    void ResetLineAndMarkers()
+    // Drops any partial marker run.
+    void ResetMarkers()
     {
         tildeCount = 0;
         starCount = 0;
         caretCount = 0;
+    }
+
+    // Drops the partial line and any partial marker run; the receiving flag is left alone.
+    void ResetLineAndMarkers()
+    {
+        ResetMarkers();
         lineLength = 0;
         lineStartLost = 0;
     }
