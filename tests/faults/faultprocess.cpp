@@ -90,22 +90,8 @@ bool FaultProcess::WaitUntilOpen(const QString &device, int timeoutMs) const
 
 QStringList FaultProcess::ReportNames() const
 {
-    // Oldest first. Times are coarse: within one tick, the suffix of a taken name (_2, _3, ...)
-    // gives the order.
     const QString folder = Running() ? SeenFolder() : m_folder;
-    QFileInfoList reports = QDir(folder).entryInfoList({QStringLiteral("Report*")}, QDir::Files);
-    const auto key = [](const QFileInfo &report) {
-        const QString base = report.completeBaseName();
-        const qsizetype underscore = base.lastIndexOf(QLatin1Char('_'));
-        const int suffix = underscore < 0 ? 1 : base.mid(underscore + 1).toInt();
-        return std::pair(report.lastModified().toMSecsSinceEpoch(), suffix);
-    };
-    std::sort(reports.begin(), reports.end(),
-              [&key](const QFileInfo &a, const QFileInfo &b) { return key(a) < key(b); });
-    QStringList names;
-    for (const QFileInfo &report : reports)
-        names << report.fileName();
-    return names;
+    return QDir(folder).entryList({QStringLiteral("Report*")}, QDir::Files, QDir::Name);
 }
 
 QByteArray FaultProcess::ReportContent(const QString &name) const
@@ -118,14 +104,23 @@ bool FaultProcess::StartReceiving(Pty &device)
 {
     const QDeadlineTimer deadline(30000);
     const qsizetype before = ReportNames().size();
-    while (!deadline.hasExpired() && Running()) {
+    bool receiving = false;
+    while (!receiving && !deadline.hasExpired() && Running()) {
         if (!device.Write(QByteArrayLiteral("~***\r\n")))
             return false;
-        for (int i = 0; i < 15; ++i) {
-            if (ReportNames().size() > before)
+        for (int i = 0; i < 15 && !receiving; ++i, QThread::msleep(20))
+            receiving = ReportNames().size() > before;
+    }
+    // A save sent before the first report appeared may still be on its way. The device's bytes
+    // are taken in order and each save ends before the next byte, so once a report of this
+    // sentinel line alone is there, every earlier save is done.
+    if (!receiving || !device.Write(QByteArrayLiteral("~~~\r\nsettled\r\n~***\r\n")))
+        return false;
+    while (!deadline.hasExpired() && Running()) {
+        for (const QString &name : ReportNames())
+            if (ReportContent(name) == "settled\r\n")
                 return device.Write(QByteArrayLiteral("~~~\r\n"));
-            QThread::msleep(20);
-        }
+        QThread::msleep(20);
     }
     return false;
 }

@@ -33,10 +33,12 @@ public:
 
     bool WaitUntilOpen(const QString &device, int timeoutMs) const;
     bool HoldsOpen(const QString &device) const;
-    // Sends forced saves until one report shows the program receives, then clears the view.
+    // Sends forced saves until one report shows the program receives; returns once every
+    // save sent so far is written, with the view cleared.
     bool StartReceiving(Pty &device);
     // Forces a CSV report of the whole view and returns it; empty when none comes in `ms`.
     QByteArray Report(Pty &device, int ms = 30000);
+    // The report files there now, by name: no order of writing (tests/support/reportorder.h).
     QStringList ReportNames() const;
     QByteArray ReportContent(const QString &name) const;
 

@@ -4,12 +4,14 @@
 #include "scenario.h"
 
 #include "tests/receiver/capturereplay.h"
+#include "tests/support/reportorder.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -77,7 +79,27 @@ QByteArray payload(const char *name)
     return bytes;
 }
 
-// Every report the program writes for the payload, in order, summarised as the replay does.
+// The reports of one kind, oldest first, summarised as the replay does.
+std::vector<ReplayReport> summariesOfKind(const FaultProcess &receiver, const QStringList &names,
+                                          const QString &kind)
+{
+    std::vector<ReplayReport> reports;
+    for (const QString &name : ReportsOfKind(names, kind))
+        reports.push_back(SummariseReport(kind, receiver.ReportContent(name)));
+    return reports;
+}
+
+std::vector<ReplayReport> expectedOfKind(const std::vector<ReplayReport> &reports, const QString &kind)
+{
+    std::vector<ReplayReport> ofKind;
+    std::copy_if(reports.begin(), reports.end(), std::back_inserter(ofKind),
+                 [&kind](const ReplayReport &report) { return report.kind == kind; });
+    return ofKind;
+}
+
+// Every report the program writes for the payload, each kind in the order it was written,
+// summarised as the replay does. CSV and text reports count their suffixes apart, so only
+// within a kind do the names give an order.
 Outcome badInput(const FaultPaths &paths, const char *name)
 {
     Checks check;
@@ -87,31 +109,31 @@ Outcome badInput(const FaultPaths &paths, const char *name)
     Started s;
     if (!check(start(paths, s), "did not start receiving"))
         return check.Result({});
-    QThread::msleep(300); // the clear has taken effect
     const QStringList before = s.receiver->ReportNames();
     s.device.Write(bytes + "~***\r\n");
-    std::vector<ReplayReport> reports;
+    const QStringList kinds = {QStringLiteral("csv"), QStringLiteral("txt")};
+    // Until every report is there and complete: the last one may still be written.
     const QDeadlineTimer deadline(60000);
-    while (reports.size() < expected.summary.reports.size() && !deadline.hasExpired()) {
-        QThread::msleep(200);
-        reports.clear();
-        for (const QString &report : s.receiver->ReportNames())
-            if (!before.contains(report))
-                reports.push_back(SummariseReport(report.endsWith(".csv") ? "csv" : "txt",
-                                                  s.receiver->ReportContent(report)));
+    bool same = false;
+    qsizetype written = 0;
+    while (!same && !deadline.hasExpired()) {
+        QStringList names = s.receiver->ReportNames();
+        names.removeIf([&before](const QString &report) { return before.contains(report); });
+        written = names.size();
+        same = std::all_of(kinds.begin(), kinds.end(), [&](const QString &kind) {
+            return summariesOfKind(*s.receiver, names, kind)
+                   == expectedOfKind(expected.summary.reports, kind);
+        });
+        if (!same)
+            QThread::msleep(200);
     }
-    QThread::msleep(300); // the last report is complete
-    if (!reports.empty())
-        reports.back() = SummariseReport(reports.back().kind,
-                                         s.receiver->ReportContent(s.receiver->ReportNames().last()));
-    check(reports == expected.summary.reports,
-          QStringLiteral("%1 reports, %2 expected, or their content differs")
-              .arg(reports.size()).arg(expected.summary.reports.size()));
-    const qint64 lost = reports == expected.summary.reports ? 0 : bytes.size();
-    return check.Result({.bytesLost = lost, .entries = 0, .peakRssKb = s.receiver->RssKb("VmHWM:")},
+    check(same, QStringLiteral("%1 reports, %2 expected, or their content differs")
+                    .arg(written).arg(expected.summary.reports.size()));
+    return check.Result({.bytesLost = same ? 0 : bytes.size(), .entries = 0,
+                         .peakRssKb = s.receiver->RssKb("VmHWM:")},
                         QStringLiteral("%1 report%2 identical")
-                            .arg(reports.size())
-                            .arg(reports.size() == 1 ? "" : "s"));
+                            .arg(written)
+                            .arg(written == 1 ? "" : "s"));
 }
 
 // One fix of a 1 Hz receiver: four sentences without checksums, so without markers.
