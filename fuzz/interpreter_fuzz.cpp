@@ -65,17 +65,19 @@ private:
 // rescan.
 class CheckedLines final : public TextLines {
 public:
-    CheckedLines(std::size_t capacity, bool markersShown)
+    CheckedLines(qint64 capacity, bool markersShown)
         : view(capacity), m_never(markersShown ? std::string_view("\n\0", 2) : std::string_view("*^~\n\0", 5))
     {
     }
-    void Add(std::string_view line) override
+    void Add(std::string_view line, LineSource source) override
     {
         check(line.find_first_of(m_never) == std::string_view::npos);
-        view.Add(line);
+        view.Add(line, source);
     }
+    void AddEntry(std::string_view line) override { view.AddEntry(line); }
     void Clear() override { view.Clear(); }
     void SaveToStream(QIODevice &out) const override { view.SaveToStream(out); }
+    qint64 ByteSize() const override { return view.ByteSize(); }
     MemoryLines view;
 
 private:

@@ -75,7 +75,7 @@ struct Session {
     ReceiveInterpreter interpreter; // ends the save command however the save ends
 
     // `room`: bytes free on a 1 MiB file system, or negative for the system's answer.
-    Session(ReportStoreOptions options, bool real, std::size_t capacity, qint64 room)
+    Session(ReportStoreOptions options, bool real, qint64 capacity, qint64 room)
         : view(capacity), memory(options), realFiles(real),
           save(view, opener, clock, folderPath() + (options.refuseCreate ? "/no" : ""),
                room < 0 ? FreeSpaceQuery(SystemFreeSpace) : [room](const QString &) {

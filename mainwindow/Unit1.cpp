@@ -178,9 +178,9 @@ QString TForm1::statusText(LinkStatus status)
 
 void TForm1::AppException(QObject *, const Exception &E)
 {
-    m_lines.AddAlways(ViewBytes(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings)));
-    m_lines.AddAlways(ViewBytesOfUtf8(E.ClassName()));
-    m_lines.AddAlways(ViewBytesOfUtf8(E.Message()));
+    m_lines.AddEntry(ViewBytes(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings)));
+    m_lines.AddEntry(ViewBytesOfUtf8(E.ClassName()));
+    m_lines.AddEntry(ViewBytesOfUtf8(E.Message()));
 }
 
 QString TForm1::AboutText()

@@ -136,27 +136,25 @@ void RichEditLines::ConfigureEditor(QsciScintilla &e)
     e.setCursor(Qt::IBeamCursor);
 }
 
-void RichEditLines::Add(std::string_view line)
+void RichEditLines::Add(std::string_view line, LineSource)
 {
-    if (!fits(line, m_capacity)) {
-        if (m_refusing)
-            return;
-        m_refusing = true;
-        throw EOutOfResources("RichEdit line insertion error");
+    switch (m_capacity.AdmitLine(Length(), added(line))) {
+    case ViewCapacity::Verdict::Take: queue(line); break;
+    case ViewCapacity::Verdict::Refuse: throw EOutOfResources("RichEdit line insertion error");
+    case ViewCapacity::Verdict::RefuseSilently: break;
     }
-    queue(line);
 }
 
-void RichEditLines::AddAlways(std::string_view line)
+void RichEditLines::AddEntry(std::string_view line)
 {
-    if (fits(line, m_capacity + kLogReserve))
+    if (m_capacity.AdmitEntry(Length(), added(line)))
         queue(line);
 }
 
-bool RichEditLines::fits(std::string_view line, qint64 limit) const
+qint64 RichEditLines::added(std::string_view line) const
 {
     const bool opensLine = m_pending.empty() && editorEndsInOpenLine();
-    return Length() + qint64(line.size()) + 2 + (opensLine ? 2 : 0) <= limit;
+    return qint64(line.size()) + 2 + (opensLine ? 2 : 0);
 }
 
 void RichEditLines::queue(std::string_view line)
@@ -256,7 +254,7 @@ void RichEditLines::Clear()
 {
     m_pending.clear();
     m_editor.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    m_refusing = false;
+    m_capacity.Reset();
     m_following = true;
     m_firstLine = 0;
     m_caretLeftAt = -1;
@@ -273,6 +271,11 @@ void RichEditLines::SaveToStream(QIODevice &out) const
         ok = out.write(kCrLf.data(), qint64(kCrLf.size())) == qint64(kCrLf.size());
     if (!ok)
         throw EWriteError("Failed to Save Stream");
+}
+
+qint64 RichEditLines::ByteSize() const
+{
+    return Length() + (editorEndsInOpenLine() && m_pending.empty() ? 2 : 0);
 }
 
 qint64 RichEditLines::Length() const

@@ -20,13 +20,11 @@
 // back to the bottom. Only scrolling decides that: a view that gets shorter, taller or zoomed
 // while following keeps its newest line on screen.
 //
-// Its capacity is kTextViewCapacity bytes: a line that does not fit is refused with
-// EOutOfResources once; later refusals are silent until the view is cleared, so a full view is
-// reported once, not once per line. Log entries (AddAlways) may use kLogReserve bytes above the
-// capacity, so failures are still logged in a full view; an entry beyond that is dropped, so
-// the view stays bounded whatever the device sends.
+// Its capacity follows receiver/viewcapacity.h: a full view refuses once, log entries go into
+// a reserve above the capacity.
 
 #include "receiver/textlines.h"
+#include "receiver/viewcapacity.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,8 +34,6 @@
 
 class QsciScintilla;
 
-inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
-inline constexpr qint64 kLogReserve = qint64(1) << 20;
 inline constexpr int kFlushIntervalMs = 66; // about 15 pictures a second; a line is on screen well within 100 ms
 inline constexpr std::size_t kFlushBytes = 256 * 1024;
 
@@ -50,10 +46,11 @@ public:
     // font, Enter inserts nothing.
     static void ConfigureEditor(QsciScintilla &editor);
 
-    void Add(std::string_view line) override;
-    void AddAlways(std::string_view line);
+    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void AddEntry(std::string_view line) override;
     void Clear() override;
     void SaveToStream(QIODevice &out) const override;
+    qint64 ByteSize() const override;
 
     // Hands the lines added since the last flush to the editor.
     void Flush() const;
@@ -65,7 +62,7 @@ protected:
 
 private:
     void queue(std::string_view line);
-    bool fits(std::string_view line, qint64 limit) const;
+    qint64 added(std::string_view line) const; // bytes `line` adds
     void append() const;
     void reserveFor(qint64 length) const;
     bool editorEndsInOpenLine() const;
@@ -76,8 +73,7 @@ private:
     void keepFollowing() const;
 
     QsciScintilla &m_editor;
-    qint64 m_capacity;
-    bool m_refusing = false;
+    ViewCapacity m_capacity;
     mutable bool m_following = true;
     mutable long m_firstLine = 0; // where the view last left its first visible line
     mutable long m_caretLeftAt = -1; // an operator's caret after the received lines, left there

@@ -4,12 +4,24 @@
 
 #include <QIODevice>
 
-#include <algorithm>
 
-void MemoryLines::Add(std::string_view line)
+void MemoryLines::Add(std::string_view line, LineSource)
 {
-    if (line.size() + 2 > m_capacity - std::min(m_capacity, m_bytes.size()))
-        throw EOutOfResources("RichEdit line insertion error");
+    switch (m_capacity.AdmitLine(ByteSize(), qint64(line.size()) + 2)) {
+    case ViewCapacity::Verdict::Take: append(line); break;
+    case ViewCapacity::Verdict::Refuse: throw EOutOfResources("RichEdit line insertion error");
+    case ViewCapacity::Verdict::RefuseSilently: break;
+    }
+}
+
+void MemoryLines::AddEntry(std::string_view line)
+{
+    if (m_capacity.AdmitEntry(ByteSize(), qint64(line.size()) + 2))
+        append(line);
+}
+
+void MemoryLines::append(std::string_view line)
+{
     m_bytes.append(line);
     m_bytes.append("\r\n", 2);
     ++m_lineCount;
@@ -19,6 +31,7 @@ void MemoryLines::Clear()
 {
     m_bytes.clear();
     m_lineCount = 0;
+    m_capacity.Reset();
 }
 
 void MemoryLines::SaveToStream(QIODevice &out) const

@@ -1,8 +1,10 @@
 #pragma once
 // A text view held in memory: the bytes a real view would hold, every line followed by CR LF,
-// in one growing buffer. Used where no window exists (tests, replays, benchmarks).
+// in one growing buffer, with a real view's capacity policy. Used where no window exists
+// (tests, replays, benchmarks).
 
 #include "receiver/textlines.h"
+#include "receiver/viewcapacity.h"
 
 #include <cstddef>
 #include <limits>
@@ -11,17 +13,18 @@
 
 class MemoryLines final : public TextLines {
 public:
-    static constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+    static constexpr qint64 kUnlimited = std::numeric_limits<qint64>::max() / 2;
 
-    // `capacity` bounds the content in bytes, CR LFs included; a line that would pass it is
-    // refused as a full view refuses it.
-    explicit MemoryLines(std::size_t capacity = kUnlimited) : m_capacity(capacity) {}
+    // `capacity` bounds the content in bytes, CR LFs included.
+    explicit MemoryLines(qint64 capacity = kUnlimited) : m_capacity(capacity) {}
 
-    void Add(std::string_view line) override;
+    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void AddEntry(std::string_view line) override;
     void Clear() override;
     void SaveToStream(QIODevice &out) const override;
+    qint64 ByteSize() const override { return qint64(m_bytes.size()); }
 
-    void SetCapacity(std::size_t capacity) { m_capacity = capacity; }
+    void SetCapacity(qint64 capacity) { m_capacity.SetCapacity(capacity); }
     void Reserve(std::size_t bytes) { m_bytes.reserve(bytes); }
 
     const std::string &Bytes() const { return m_bytes; }
@@ -30,7 +33,9 @@ public:
     std::vector<std::string> Lines() const;
 
 private:
+    void append(std::string_view line);
+
     std::string m_bytes;
     std::size_t m_lineCount = 0;
-    std::size_t m_capacity;
+    ViewCapacity m_capacity;
 };

@@ -27,24 +27,6 @@ QString candidateName(const QString &baseName, int n)
     return baseName.left(dot) + QLatin1Char('_') + QString::number(n) + baseName.mid(dot);
 }
 
-// Counts what is written to it: the size of the view's content before any file exists.
-class ByteCounter final : public QIODevice {
-public:
-    ByteCounter() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-    qint64 Count() const { return m_count; }
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-    qint64 writeData(const char *, qint64 size) override
-    {
-        m_count += size;
-        return size;
-    }
-
-private:
-    qint64 m_count = 0;
-};
-
 } // namespace
 
 ReportSave::ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock,
@@ -113,15 +95,12 @@ QString ReportSave::WriteReport(const QString &baseName) const
 bool ReportSave::RoomForReport() const
 {
     const std::optional<DiskSpace> space = m_freeSpace(m_directory);
-    if (!space)
-        return true;
-    ByteCounter content;
-    m_lines.SaveToStream(content);
-    return LeavesFloorFree(*space, content.Count());
+    return !space || LeavesFloorFree(*space, m_lines.ByteSize());
 }
 
 void ReportSave::Confirm(const QString &name)
 {
-    m_lines.Add(std::string_view());
-    m_lines.Add(ViewBytes(QStringLiteral("file: ") + name + QStringLiteral(" saved.")));
+    m_lines.Add(std::string_view(), LineSource::Program);
+    m_lines.Add(ViewBytes(QStringLiteral("file: ") + name + QStringLiteral(" saved.")),
+                LineSource::Program);
 }

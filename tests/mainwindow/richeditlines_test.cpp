@@ -233,9 +233,9 @@ private slots:
         lines.Add("12345678"); // full
         const std::string entry(64 * 1024 - 2, 'e');
         for (int i = 0; i < 16; ++i)
-            lines.AddAlways(entry); // 16 x 64 KiB with CR LF: the whole reserve
-        lines.AddAlways("");
-        lines.AddAlways("x");
+            lines.AddEntry(entry); // 16 x 64 KiB with CR LF: the whole reserve
+        lines.AddEntry("");
+        lines.AddEntry("x");
         QCOMPARE(lines.Length(), 10 + kLogReserve);
         QCOMPARE(f.viewBytes().right(6), QByteArray("eeee\r\n"));
     }
@@ -286,7 +286,7 @@ private slots:
         lines.Add("abcdefgh"); // 20: full
         QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("x"));
         lines.Add("y"); // refused without a second report
-        lines.AddAlways("log entry");
+        lines.AddEntry("log entry");
         QCOMPARE(f.viewLines(), (QStringList{"12345678", "abcdefgh", "log entry"}));
     }
 

@@ -21,20 +21,22 @@ constexpr std::size_t kBatch = 1024;
 
 class CountingLines final : public TextLines {
 public:
-    void Add(std::string_view line) override
+    void Add(std::string_view line, LineSource source) override
     {
-        view.Add(line);
-        ++adds;
+        view.Add(line, source);
+        adds += source == LineSource::Device;
     }
+    void AddEntry(std::string_view line) override { view.AddEntry(line); }
     void Clear() override
     {
         view.Clear();
         ++clears;
     }
     void SaveToStream(QIODevice &out) const override { view.SaveToStream(out); }
+    qint64 ByteSize() const override { return view.ByteSize(); }
 
     MemoryLines view;
-    qint64 adds = 0;
+    qint64 adds = 0; // the device's lines
     qint64 clears = 0;
 };
 
@@ -85,7 +87,7 @@ CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture, Comm
     s.inputBytes = input.size();
     for (const ReplayReport &report : s.reports)
         ++(report.kind == QLatin1String("csv") ? s.csvReports : s.txtReports);
-    s.linesAppended = lines.adds - 2 * qint64(s.reports.size());
+    s.linesAppended = lines.adds;
     s.clears = lines.clears;
     s.viewLines = qint64(lines.view.LineCount());
     const std::string &view = lines.view.Bytes();

@@ -257,8 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Room, FreeSpaceFloor, ::testing::Values(
 class HugeView final : public TextLines {
 public:
     explicit HugeView(qint64 bytes) : m_bytes(bytes) {}
-    void Add(std::string_view) override {}
+    void Add(std::string_view, LineSource) override {}
+    void AddEntry(std::string_view) override {}
     void Clear() override {}
+    qint64 ByteSize() const override { return m_bytes; }
     void SaveToStream(QIODevice &out) const override
     {
         if (qobject_cast<QFileDevice *>(&out)) {
@@ -319,9 +321,13 @@ struct StepLog {
 class NotingLines final : public TextLines {
 public:
     explicit NotingLines(StepLog &log) : m_log(log) {}
-    void Add(std::string_view line) override { m_log.Note(line.empty() ? "empty line" : "confirmation"); }
+    void Add(std::string_view line, LineSource) override
+    {
+        m_log.Note(line.empty() ? "empty line" : "confirmation");
+    }
+    void AddEntry(std::string_view) override {}
     void Clear() override {}
-    // The free-space check measures the view first; only the write into the report is a step.
+    qint64 ByteSize() const override { return 0; }
     void SaveToStream(QIODevice &out) const override
     {
         if (qobject_cast<QFileDevice *>(&out))

@@ -1,0 +1,16 @@
+#include "receiver/viewcapacity.h"
+
+ViewCapacity::Verdict ViewCapacity::AdmitLine(qint64 held, qint64 bytes)
+{
+    if (bytes <= m_capacity - held)
+        return Verdict::Take;
+    if (m_refusing)
+        return Verdict::RefuseSilently;
+    m_refusing = true;
+    return Verdict::Refuse;
+}
+
+bool ViewCapacity::AdmitEntry(qint64 held, qint64 bytes) const
+{
+    return bytes <= m_capacity + kLogReserve - held;
+}
