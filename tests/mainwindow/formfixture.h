@@ -3,6 +3,7 @@
 // folder and a port list the test fills.
 
 #include "mainwindow/Unit1.h"
+#include "tests/mainwindow/texts.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
@@ -83,8 +84,9 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
-// Runs `act` on the modal dialog once one is open (the caller then enters its loop).
-inline void whenModal(std::function<void(QWidget *)> act)
+// Runs `act` on the modal dialog once one is open (the caller then enters its loop). The poll
+// ends with the first dialog; a test that expects none deletes it.
+inline QTimer *whenModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer;
     poll->setInterval(20);
@@ -96,6 +98,7 @@ inline void whenModal(std::function<void(QWidget *)> act)
         }
     });
     poll->start();
+    return poll;
 }
 
 // The application object the program runs under, so failures take the program's road.

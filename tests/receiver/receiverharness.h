@@ -6,8 +6,8 @@
 #include "platform/shellopener.h"
 #include "receiver/memorylines.h"
 #include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
+#include "tests/support/failurelist.h"
 
 #include <QTemporaryDir>
 
@@ -61,12 +61,11 @@ public:
 
     QTemporaryDir folder;
     QString reportFolder;
-    ReceiveState state;
     MemoryLines view;
     RecordingOpener opener;
     FixedClock clock{DefaultTime()};
     ReportSave reports;
-    std::vector<std::string> failures; // "ClassName: message"
+    FailureList failures;
     ReceiveInterpreter interpreter;
 };
 

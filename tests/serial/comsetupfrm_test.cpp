@@ -82,6 +82,7 @@ TComSetupFrm *shownDialog()
 // the checks find (or ShowSetupDialog would never return). False when no dialog came up.
 bool runSetupDialog(TComPort &port, const QString &button, const std::function<void(TComSetupFrm *)> &check)
 {
+    port.SetSetupDialog(ComSetupDialog());
     bool sawDialog = false;
     QTimer::singleShot(0, &port, [&] {
         TComSetupFrm *dialog = shownDialog();
@@ -325,6 +326,7 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
 void TComSetupFrmTest::showSetupDialog_unreadablePortList_showsNothing()
 {
     TComPort port;
+    port.SetSetupDialog(ComSetupDialog());
     port.SetPortList(std::make_shared<FakePortList>(QStringList{}, true));
     const TComPortSettings before = port.Settings();
     bool sawDialog = false;
