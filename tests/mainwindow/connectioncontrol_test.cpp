@@ -260,13 +260,13 @@ private slots:
         QFile report(QDir(c.f.dir.path()).filePath(csv));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
-        QCOMPARE(c.f.opener.calls.value(0), qMakePair(csv, QString()));
+        QCOMPARE(c.f.opener.requests.at(0), (OpenRequest{csv, QString()}));
         QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
 
         QVERIFY(c.pty.Write("ab^^^"));
         const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
-        QTRY_COMPARE(c.f.opener.calls.size(), 2);
-        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), txt));
+        QTRY_COMPARE(c.f.opener.requests.size(), 2u);
+        QCOMPARE(c.f.opener.requests[1], (OpenRequest{QStringLiteral("write.exe"), txt}));
         QVERIFY(reportFiles(c.f).contains(txt));
     }
 };

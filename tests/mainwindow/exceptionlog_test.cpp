@@ -69,7 +69,7 @@ private slots:
         QTRY_COMPARE(f.viewLines(), (QStringList{"A", kStamp, "EFCreateError",
                                                  "Cannot create file Report05-03-2009_07-08-09.csv", "next"}));
         QVERIFY(f.form->Port().Connected());
-        QVERIFY(f.opener.calls.isEmpty());
+        QVERIFY(f.opener.requests.empty());
     }
 
     void fullViewIsReportedOnceAndTheProgramGoesOn()

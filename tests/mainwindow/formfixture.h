@@ -7,8 +7,8 @@
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
-#include "platform/shellopener.h"
-#include "serial/portlist.h"
+#include "tests/support/fakeportlist.h"
+#include "tests/support/recordingopener.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,22 +17,6 @@
 
 #include <functional>
 #include <memory>
-
-struct RecordingOpener final : ShellOpener {
-    QList<QPair<QString, QString>> calls;
-    void Open(const QString &file, const QString &parameters) override { calls << qMakePair(file, parameters); }
-};
-
-struct FakePortList final : PortList {
-    QStringList ports;
-    bool fail = false;
-    QStringList Ports() const override
-    {
-        if (fail)
-            throw EComPort("Registry error", 5);
-        return ports;
-    }
-};
 
 inline QDateTime fixtureTime()
 {

@@ -13,12 +13,6 @@ void PrintTo(const SavedReport &report, std::ostream *out)
          << ::testing::PrintToString(report.content) << "]";
 }
 
-void PrintTo(const OpenRequest &request, std::ostream *out)
-{
-    *out << "Open(\"" << request.file.toStdString() << "\", \"" << request.parameters.toStdString()
-         << "\")";
-}
-
 QDateTime DefaultTime()
 {
     return QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9));

@@ -6,6 +6,7 @@
 #include "serial/comsetupfrm.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
+#include "tests/support/fakeportlist.h"
 
 #include <QtTest>
 #include <QComboBox>
@@ -53,22 +54,6 @@ QStringList entries(QComboBox *combo)
         items << combo->itemText(i);
     return items;
 }
-
-// A fixed list instead of the system's, or the failure of reading it.
-class FakePortList final : public PortList {
-public:
-    explicit FakePortList(QStringList ports, bool fails = false) : m_ports(std::move(ports)), m_fails(fails) {}
-    QStringList Ports() const override
-    {
-        if (m_fails)
-            throw EComPort("Registry error");
-        return m_ports;
-    }
-
-private:
-    QStringList m_ports;
-    bool m_fails;
-};
 
 TComSetupFrm *shownDialog()
 {
@@ -340,7 +325,7 @@ void TComSetupFrmTest::showSetupDialog_unreadablePortList_showsNothing()
         port.ShowSetupDialog();
         QFAIL("no failure");
     } catch (const EComPort &e) {
-        QCOMPARE(QString::fromStdString(e.Message()), "Registry error");
+        QCOMPARE(QString::fromStdString(e.Message()), "Registry error (win error code: 5)");
     }
     QCoreApplication::processEvents();
     QVERIFY(!sawDialog);
