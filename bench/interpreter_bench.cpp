@@ -25,6 +25,7 @@ std::atomic<long> g_allocations{0};
 class AbortingSink final : public ExceptionSink {
 public:
     void Log(const Exception &) override { std::abort(); }
+    void Note(std::string_view, std::string_view) override { std::abort(); }
 };
 
 class NoOpener final : public ShellOpener {

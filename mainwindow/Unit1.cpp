@@ -184,7 +184,7 @@ void TForm1::Help1Click(QObject *)
 
 void TForm1::ChooseConnect()
 {
-    Connect1->trigger();
+    Guarded([this] { m_connection.ConnectAtStart(); })();
 }
 
 void TForm1::SetReconnect(bool on)

@@ -50,7 +50,8 @@ public:
 
     static QString AboutText();
 
-    // For the command line's --connect: chooses Connect as the menu does.
+    // For the command line's --connect: chooses Connect as the menu does, and while
+    // reconnection is on waits for a port that cannot be opened yet.
     void ChooseConnect();
     // For the command line's --no-reconnect: sets the menu's check as the operator would.
     void SetReconnect(bool on);

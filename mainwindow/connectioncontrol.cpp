@@ -32,6 +32,17 @@ void ConnectionControl::Toggle()
     open();
 }
 
+void ConnectionControl::ConnectAtStart()
+{
+    try {
+        Toggle();
+    } catch (const Exception &) {
+        if (m_reconnect)
+            startWaiting(false);
+        throw;
+    }
+}
+
 void ConnectionControl::PrepareForSetup()
 {
     m_retry.stop();
@@ -69,9 +80,15 @@ void ConnectionControl::ComPort1ConnectionLost(QObject *, int ErrorCode)
 {
     m_failures.Log(EComPort("Connection to the port was lost", ErrorCode));
     showClosed();
-    m_attempts = 0;
     if (m_reconnect)
-        m_retry.start();
+        startWaiting(true);
+}
+
+void ConnectionControl::startWaiting(bool afterLoss)
+{
+    m_attempts = 0;
+    m_waitingAfterLoss = afterLoss;
+    m_retry.start();
 }
 
 void ConnectionControl::SetReconnect(bool on)
@@ -91,6 +108,8 @@ void ConnectionControl::attemptReconnect()
         return;
     }
     m_retry.stop();
+    if (m_waitingAfterLoss)
+        m_failures.Note("TComPort", "Connection to the port was restored");
 }
 
 LinkStatus ConnectionControl::TakeStatus()

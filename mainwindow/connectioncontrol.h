@@ -17,11 +17,16 @@
 //   keep the port, and the window, open for good.
 // - Automatic reconnection: after a lost device, while it is switched on (the default), the
 //   same port with the same settings is tried once a second until it opens, and that open is
-//   a Connect. Failed attempts are not logged. Connect, Setup, Exit and switching it off end
-//   the waiting; a Connect then is an ordinary one.
+//   a Connect, marked in the view with one entry ("TComPort", "Connection to the port was
+//   restored"), so two stretches of reception never run into each other unmarked. Failed
+//   attempts are not logged. Connect, Setup, Exit and switching it off end the waiting; a
+//   Connect then is an ordinary one. A port that cannot be opened at start (ConnectAtStart)
+//   is waited for the same way: the device may be plugged in later.
 //
 // Functions
 //   Toggle()            Connect when closed, Disconnect when open.
+//   ConnectAtStart()    Connect; when that fails and reconnection is on, waits for the port
+//                       as after a loss (no entry when it opens). Throws what Connect throws.
 //   PrepareForSetup()   closes an open port and drops the partial line and markers; the
 //                       caller shows the settings dialog next. Status and receiving flag stay.
 //   CloseForExit()      purges and closes an open port, the program is ending.
@@ -72,6 +77,7 @@ public:
                       QString reportDirectory, ExceptionSink &failures);
 
     void Toggle();
+    void ConnectAtStart();
     void PrepareForSetup();
     void CloseForExit();
     void ComPort1RxChar(QObject *Sender, int Count);
@@ -95,6 +101,7 @@ private:
     void purgeBeforeClose();
     void showClosed();
     void attemptReconnect();
+    void startWaiting(bool afterLoss);
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
@@ -106,4 +113,5 @@ private:
     bool m_reconnect = true;
     bool m_receiving = false; // a received-characters event ran since the status was taken
     int m_attempts = 0;
+    bool m_waitingAfterLoss = false; // the port had been open before this wait
 };

@@ -29,7 +29,7 @@ public:
     ExceptionLog(TextLines &lines, const Clock &clock, const QLocale &locale = QLocale::system());
 
     void Log(const Exception &failure) override;
-    void Note(std::string_view source, std::string_view message);
+    void Note(std::string_view source, std::string_view message) override;
     void UseRegionalSettings(const QLocale &locale);
 
 private:

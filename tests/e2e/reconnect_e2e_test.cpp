@@ -1,6 +1,7 @@
 // The real program against the simulated device under a fixed link, as a USB receiver is named
 // by /dev/serial/by-id/...: the device goes away and comes back under the same link, and the
-// program picks reception up again by itself, unless started with --no-reconnect.
+// program picks reception up again by itself, unless started with --no-reconnect, and marks
+// where it did; a device that is not there yet at start is waited for the same way.
 
 #include "receiverprocess.h"
 
@@ -121,7 +122,27 @@ private slots:
 
         const QByteArray report = latestReport(receiver);
         QCOMPARE(report.count("Connection to the port was lost (win error code: "), reconnect ? 1 : 0);
+        QCOMPARE(report.count("\r\nTComPort\r\nConnection to the port was restored\r\n"), reconnect ? 1 : 0);
         QCOMPARE(report.count("Unable to open com port"), 0);
+    }
+
+    // Started before the receiver is plugged in: the failed open is logged once, then the port
+    // is tried silently until the device is there.
+    void deviceThatIsNotThereYetIsWaitedFor()
+    {
+        QTemporaryDir linkDir;
+        const QString link = linkDir.filePath(QStringLiteral("gps"));
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", link});
+        QTest::qWait(1500); // the receiver is plugged in a while later; attempts go on meanwhile
+
+        SimulatedDevice device(link);
+        QVERIFY(!device.Device().isEmpty());
+        QVERIFY(receiver.WaitUntilOpen(device.Device(), 30000));
+        QVERIFY(waitForFirstReport(receiver, 30000));
+        const QByteArray report = latestReport(receiver);
+        QCOMPARE(report.count("\r\nEComPort\r\nUnable to open com port (win error code: 2)\r\n"), 1);
+        QCOMPARE(report.count("Connection to the port was restored"), 0);
+        QVERIFY(report.contains("$GP"));
     }
 };
 

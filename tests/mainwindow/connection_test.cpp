@@ -196,7 +196,11 @@ private slots:
             QVERIFY(!f.form->Port().Connected());
             QCOMPARE(f.caption(), literal::kCaptionConnect);
         }
-        QCOMPARE(f.viewLines().size(), checked ? 4 : 3); // the loss, logged once
+        // The loss, logged once, and the restored port marked where reception goes on.
+        QCOMPARE(f.viewLines().size(), checked ? 7 : 3);
+        if (checked)
+            QCOMPARE(f.viewLines().mid(3, 3), (QStringList{"05 Mar 09 @ 07:08:09", "TComPort",
+                                                           "Connection to the port was restored"}));
     }
 
     void lostDeviceIsLoggedAndShowsTheClosedState()

@@ -36,6 +36,7 @@ struct StandInPort final : TComPort {
 };
 
 inline const QString kLostEntry = QStringLiteral("EComPort: Connection to the port was lost (win error code: 5)");
+inline const QString kRestoredEntry = QStringLiteral("TComPort: Connection to the port was restored");
 
 inline QString logEntry(const Exception &e)
 {
@@ -47,6 +48,11 @@ class LoggedList final : public ExceptionSink {
 public:
     explicit LoggedList(QStringList &log) : m_log(log) {}
     void Log(const Exception &failure) override { m_log << logEntry(failure); }
+    void Note(std::string_view source, std::string_view message) override
+    {
+        m_log << QString::fromUtf8(source.data(), qsizetype(source.size())) + QStringLiteral(": ")
+                     + QString::fromUtf8(message.data(), qsizetype(message.size()));
+    }
 
 private:
     QStringList &m_log;

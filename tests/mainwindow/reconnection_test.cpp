@@ -54,7 +54,36 @@ private slots:
         QCOMPARE(f.changes.last(), QStringLiteral("open Connected"));
         QVERIFY(device.Device().Write("*tial\r\n")); // the run cut by the loss does not complete
         QTRY_COMPARE(f.viewLines(), QStringList{"tial"});
-        QCOMPARE(f.log, QStringList{kLostEntry});
+        QCOMPARE(f.log, (QStringList{kLostEntry, kRestoredEntry}));
+    }
+
+    void portThatCannotBeOpenedAtStartIsWaitedForWhileSwitchedOn_data()
+    {
+        QTest::addColumn<bool>("reconnect");
+        QTest::newRow("switched on") << true;
+        QTest::newRow("switched off") << false;
+    }
+
+    void portThatCannotBeOpenedAtStartIsWaitedForWhileSwitchedOn()
+    {
+        QFETCH(bool, reconnect);
+        LinkedDevice device;
+        device.GoAway(); // not plugged in yet
+        ControlFixture f;
+        f.usePort(device.Path());
+        f.control.SetReconnect(reconnect);
+        f.run([&] { f.control.ConnectAtStart(); });
+        QCOMPARE(f.log, QStringList{"EComPort: Unable to open com port (win error code: 2)"});
+        QCOMPARE(f.control.Reconnecting(), reconnect);
+        if (!reconnect)
+            return;
+        QTRY_VERIFY(f.control.ReconnectAttempts() >= 2);
+        device.ComeBack();
+        QTRY_VERIFY(f.port.Connected());
+        QVERIFY(device.Device().Write("first\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"first"});
+        QCOMPARE(f.log.size(), 1); // nothing was restored: it had never been open
+        QCOMPARE(f.changes, QStringList{"open Connected"});
     }
 
     // Switched off, a lost device stays closed and the operator opens the port again.
@@ -123,6 +152,7 @@ private slots:
         QCOMPARE(l.f.log, QStringList{});
         l.f.port.failModemRead = false;
         QTRY_VERIFY(l.f.port.Connected());
+        QCOMPARE(l.f.log, QStringList{kRestoredEntry});
     }
 };
 

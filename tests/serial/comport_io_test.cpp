@@ -22,6 +22,7 @@ QByteArray everyByteValue()
 class FailingSink final : public ExceptionSink {
 public:
     void Log(const Exception &) override { throw EOutOfResources("RichEdit line insertion error"); }
+    void Note(std::string_view, std::string_view) override {}
 };
 
 } // namespace

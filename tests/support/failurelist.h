@@ -13,5 +13,9 @@ public:
     {
         entries.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
     }
+    void Note(std::string_view source, std::string_view message) override
+    {
+        entries.push_back(std::string(source) + ": " + std::string(message));
+    }
     std::vector<std::string> entries;
 };
