@@ -38,11 +38,11 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     : QMainWindow(parent),
       TForm1Layout(this),
       ComPort1(this),
+      m_opener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
       m_lines(*RichEdit1, services.viewCapacity),
       m_log(m_lines, m_clock),
-      m_connection(ComPort1, m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
-                   m_clock, directoryOr(services.reportDirectory), m_log)
+      m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log)
 {
     RichEditLines::ConfigureEditor(*RichEdit1);
     AssignAccessKeys(*MainMenu1);

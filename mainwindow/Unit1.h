@@ -7,6 +7,7 @@
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
 #include "mainwindow/richeditlines.h"
+#include "platform/throttledopener.h"
 #include "serial/comport.h"
 #include "ui_Unit1.h"
 
@@ -99,6 +100,7 @@ private:
     TComPort ComPort1;
 
     std::unique_ptr<ShellOpener> m_ownOpener;
+    ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
     RichEditLines m_lines;

@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/exceptionsink.h"
 #include "platform/guard.h"
+#include "receiver/nmeasaves.h"
 #include "serial/comport.h"
 
 #include <utility>
@@ -17,6 +18,7 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
 {
     m_port.OnRxChar = [this](QObject *sender, int count) { ComPort1RxChar(sender, count); };
     m_port.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
+    m_interpreter.SetSaveObserver([this](ReportKind kind, std::string_view line) { noteSave(kind, line); });
     m_retry.setInterval(kReconnectIntervalMs);
     QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { attemptReconnect(); });
 }
@@ -84,6 +86,18 @@ void ConnectionControl::ComPort1ConnectionLost(QObject *, int ErrorCode)
         startWaiting(true);
 }
 
+// A standard receiver in the runs mode saves a report every third sentence: the operator is
+// told once a connection where that comes from, so the remedy is one menu away.
+void ConnectionControl::noteSave(ReportKind kind, std::string_view endingLine)
+{
+    if (kind != ReportKind::Csv || m_interpreter.Mode() != CommandMode::Runs || m_checksumSavesNoticed
+        || !EndsLikeAChecksummedSentence(endingLine))
+        return;
+    m_checksumSavesNoticed = true;
+    if (OnNotice)
+        OnNotice(Notice::ChecksumSaves);
+}
+
 void ConnectionControl::startWaiting(bool afterLoss)
 {
     m_attempts = 0;
@@ -122,6 +136,7 @@ LinkStatus ConnectionControl::TakeStatus()
 void ConnectionControl::open()
 {
     m_receiving = false;
+    m_checksumSavesNoticed = false;
     m_interpreter.DropPartialInput();
     try {
         m_port.Open();

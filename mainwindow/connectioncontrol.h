@@ -44,6 +44,8 @@
 //   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
+//   OnNotice            a notice for the operator, outside the view: in the runs mode a save
+//                       that standard NMEA checksums commanded, once a connection.
 
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
@@ -63,6 +65,7 @@ class TComPort;
 class TextLines;
 
 enum class LinkStatus { Receiving, Connected, NotConnected };
+enum class Notice { ChecksumSaves };
 
 class ConnectionControl {
 public:
@@ -94,6 +97,7 @@ public:
     CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
 
     OpenChangedEvent OnOpenChanged;
+    std::function<void(Notice)> OnNotice;
 
 private:
     void open();
@@ -102,6 +106,7 @@ private:
     void showClosed();
     void attemptReconnect();
     void startWaiting(bool afterLoss);
+    void noteSave(ReportKind kind, std::string_view endingLine);
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
@@ -114,4 +119,5 @@ private:
     bool m_receiving = false; // a received-characters event ran since the status was taken
     int m_attempts = 0;
     bool m_waitingAfterLoss = false; // the port had been open before this wait
+    bool m_checksumSavesNoticed = false; // since the port opened
 };

@@ -252,6 +252,8 @@ void ReceiveInterpreter::StoreByte(char byte)
 
 void ReceiveInterpreter::SaveCommand(ReportKind kind)
 {
+    if (m_saveObserver)
+        m_saveObserver(kind, std::string_view(m_state.lineBuffer, std::size_t(m_state.lineLength)));
     Guarded([this, kind] { SaveReport(kind); });
 }
 

@@ -20,6 +20,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string_view>
 class ExceptionSink;
 class ReportSave;
 enum class ReportKind;
@@ -37,6 +39,12 @@ public:
     // Drops the line gathered so far and any partial marker run: the port was opened, closed
     // or reconfigured, so nothing received before completes after.
     void DropPartialInput() { m_state.ResetLineAndMarkers(); }
+
+    // Told of every save the device's bytes command, before it runs, with the line that ended
+    // the command as gathered (markers left out; for a text save the part before the third
+    // '^'). For notices about where saves come from; it must not throw.
+    using SaveObserver = std::function<void(ReportKind kind, std::string_view endingLine)>;
+    void SetSaveObserver(SaveObserver observer) { m_saveObserver = std::move(observer); }
 
     // A new mode drops a partial marker run, so no run started under one mode completes under
     // another; the line gathered so far stays.
@@ -85,4 +93,5 @@ private:
     ExceptionSink &m_failures;
     CommandMode m_mode = CommandMode::Runs;
     bool m_bytewise = false;
+    SaveObserver m_saveObserver;
 };

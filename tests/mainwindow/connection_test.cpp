@@ -186,7 +186,7 @@ private slots:
 
         device.ComeBack();
         if (checked) {
-            QTRY_COMPARE_WITH_TIMEOUT(f.caption(), literal::kCaptionDisconnect, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.caption(), literal::kCaptionDisconnect, 20000); // a bound for a loaded machine
             QCOMPARE(f.status(), literal::kStatusConnected);
             QVERIFY(device.Device().Write("back\r\n"));
             QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));

@@ -251,6 +251,32 @@ private slots:
         QTRY_COMPARE(f.viewLines(), QStringList{"seen"});
     }
 
+    // Three checksummed sentences in the runs mode save a report: told once a connection, and
+    // not for the device's own save commands or in the lines mode.
+    void savesFromNmeaChecksumsAreNoticedOncePerConnection()
+    {
+        Connected c;
+        int notices = 0;
+        c.f.control.OnNotice = [&notices](Notice notice) { notices += notice == Notice::ChecksumSaves; };
+        const QByteArray sentences = "$GPGGA,1*4F\r\n$GPGSA,2*1C\r\n$GPRMC,3*7A\r\n";
+        QVERIFY(c.pty.Write("x\r\n***\r\n" + sentences + sentences));
+        QTRY_COMPARE(reportFiles(c.f).size(), 3);
+        QCOMPARE(notices, 1);
+
+        c.f.control.Toggle();
+        c.f.control.Toggle();
+        QVERIFY(c.pty.Write(sentences));
+        QTRY_COMPARE(reportFiles(c.f).size(), 4);
+        QCOMPARE(notices, 2);
+
+        c.f.control.SetCommandMode(CommandMode::Lines);
+        c.f.control.Toggle();
+        c.f.control.Toggle();
+        QVERIFY(c.pty.Write(sentences + "***\r\n"));
+        QTRY_COMPARE(reportFiles(c.f).size(), 5);
+        QCOMPARE(notices, 2);
+    }
+
     void receivedCommandsClearAndSaveReports()
     {
         Connected c;

@@ -3,6 +3,8 @@
 
 #include "receiverharness.h"
 
+#include "receiver/nmeasaves.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -204,5 +206,53 @@ TEST(InterpretMode, namesRoundTripAndOthersAreRefused)
     for (const char *other : {"", "Lines", "run", "lines "})
         EXPECT_EQ(ParseCommandMode(other), std::nullopt) << other;
 }
+
+} // namespace
+
+namespace {
+
+struct SaveSeen {
+    ReportKind kind;
+    std::string line;
+    bool operator==(const SaveSeen &) const = default;
+};
+
+void PrintTo(const SaveSeen &s, std::ostream *out)
+{
+    *out << (s.kind == ReportKind::Csv ? "csv " : "txt ") << ::testing::PrintToString(s.line);
+}
+
+TEST(SaveObserver, isToldOfEachCommandedSaveWithTheLineThatEndedIt)
+{
+    ReceiverHarness h;
+    std::vector<SaveSeen> seen;
+    h.interpreter.SetSaveObserver([&](ReportKind kind, std::string_view line) {
+        seen.push_back({kind, std::string(line)});
+    });
+    h.Feed("$GPGGA,1*4F\r\n$GPGSA,2*1C\r\n$GPRMC,3*7A\r\n" "ab^^^" "x\r\n~***\r\n");
+    EXPECT_EQ(seen, (std::vector<SaveSeen>{{ReportKind::Csv, "$GPRMC,37A\r"}, {ReportKind::Text, "ab"},
+                                           {ReportKind::Csv, "\r"}}));
+    EXPECT_EQ(h.opener.requests.size(), 3u);
+}
+
+struct SentenceCase {
+    const char *line;
+    bool checksummed;
+};
+
+class ChecksummedSentence : public ::testing::TestWithParam<SentenceCase> {};
+
+TEST_P(ChecksummedSentence, isToldByTheDollarAndTheTwoHexDigits)
+{
+    EXPECT_EQ(EndsLikeAChecksummedSentence(GetParam().line), GetParam().checksummed) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ChecksummedSentence, ::testing::Values(
+    SentenceCase{"$GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,003.1,W6A\r", true},
+    SentenceCase{"$GPGGA,1,4f", true},
+    SentenceCase{"$GP,1,xz\r", false},
+    SentenceCase{"GPGGA,1,4F\r", false},
+    SentenceCase{"\r", false},
+    SentenceCase{"$4F", false}));
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "platform/throttledopener.h"
+
+#include <QElapsedTimer>
+
+ThrottledOpener::ThrottledOpener(ShellOpener &opener, Milliseconds now, qint64 intervalMs)
+    : m_opener(opener), m_now(std::move(now)), m_intervalMs(intervalMs)
+{
+}
+
+void ThrottledOpener::Open(const QString &file, const QString &parameters)
+{
+    const qint64 now = m_now();
+    if (m_lastOpened && now - *m_lastOpened < m_intervalMs)
+        return;
+    m_lastOpened = now;
+    m_opener.Open(file, parameters);
+}
+
+ThrottledOpener::Milliseconds ThrottledOpener::SteadyMilliseconds()
+{
+    return [] {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer started;
+            started.start();
+            return started;
+        }();
+        return clock.elapsed();
+    };
+}
