@@ -46,7 +46,6 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
                    m_clock, directoryOr(services.reportDirectory),
                    [this](const Exception &e) { AppException(&ComPort1, e); })
 {
-    RichEditLines::ConfigureEditor(*RichEdit1);
     AssignAccessKeys(*MainMenu1);
     if (services.ports)
         ComPort1.SetPortList(std::move(services.ports));

@@ -4,9 +4,9 @@
 // the window itself only shows what that reports (showConnection, statusText).
 
 #include "mainwindow/connectioncontrol.h"
-#include "mainwindow/richeditlines.h"
 #include "platform/datetimeformat.h"
 #include "serial/comport.h"
+#include "textview/viewlines.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -62,8 +62,8 @@ public:
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
-    RichEditLines &ViewLines() { return m_lines; }
-    QsciScintilla &View() { return *RichEdit1; }
+    ::ViewLines &ViewLines() { return m_lines; }
+    TextView &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
     FormatSettings m_formatSettings;
-    RichEditLines m_lines;
+    ::ViewLines m_lines;
     ConnectionControl m_connection;
 };
 

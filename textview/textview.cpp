@@ -53,7 +53,10 @@ TextView::TextView(QWidget *parent) : QAbstractScrollArea(parent)
     connect(&m_picture, &QTimer::timeout, this, [this] { picture(); });
     m_bars.setSingleShot(true);
     m_bars.setInterval(kBarsMs);
-    connect(&m_bars, &QTimer::timeout, this, [this] { syncBars(); });
+    connect(&m_bars, &QTimer::timeout, this, [this] {
+        if (showing())
+            syncBars();
+    });
     connect(&m_blink, &QTimer::timeout, this, [this] { blink(); });
     m_autoScroll.setInterval(40);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { autoScroll(); });

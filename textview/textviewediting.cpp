@@ -32,7 +32,9 @@ public:
 protected:
     QVariant retrieveData(const QString &type, QMetaType) const override
     {
-        if (!hasFormat(type) || !m_view || m_view->Store().EditCount() != m_edits)
+        if (!hasFormat(type))
+            return {};
+        if (!m_view || m_view->Store().EditCount() != m_edits)
             return QString();
         return QString::fromLatin1(m_view->Store().Bytes(m_range.from, m_range.to));
     }
@@ -388,8 +390,12 @@ void TextView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !m_dragging)
         return QAbstractScrollArea::mouseReleaseEvent(event);
-    m_dragging = false;
     m_autoScroll.stop();
+    const QRect inside = viewport()->rect();
+    const QPoint at = event->position().toPoint();
+    moveCaret(PositionAt(QPoint(std::clamp(at.x(), inside.left(), inside.right()),
+                                std::clamp(at.y(), inside.top(), inside.bottom()))), true);
+    m_dragging = false;
     selectionChanged();
 }
 

@@ -72,6 +72,11 @@ struct MemoryCase {
     std::function<bool(TextStore &)> change;
 };
 
+void PrintTo(const MemoryCase &c, std::ostream *out)
+{
+    *out << c.legend;
+}
+
 class FailedAllocation : public testing::TestWithParam<MemoryCase> {};
 
 TEST_P(FailedAllocation, leavesTheStoreAsItWas)
