@@ -44,7 +44,6 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_log(m_lines, m_clock),
       m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log)
 {
-    RichEditLines::ConfigureEditor(*RichEdit1);
     AssignAccessKeys(*MainMenu1);
     ComPort1.SetFailureSink(&m_log);
     ComPort1.SetSetupDialog(ComSetupDialog());

@@ -6,9 +6,9 @@
 
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
-#include "mainwindow/richeditlines.h"
 #include "platform/throttledopener.h"
 #include "serial/comport.h"
+#include "textview/viewlines.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -65,8 +65,8 @@ public:
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
-    RichEditLines &ViewLines() { return m_lines; }
-    QsciScintilla &View() { return *RichEdit1; }
+    ::ViewLines &ViewLines() { return m_lines; }
+    TextView &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
@@ -103,7 +103,7 @@ private:
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    RichEditLines m_lines;
+    ::ViewLines m_lines;
     ExceptionLog m_log;
     ConnectionControl m_connection;
 };

@@ -2,8 +2,11 @@
 
 ViewCapacity::Verdict ViewCapacity::AdmitLine(qint64 held, qint64 bytes)
 {
-    if (bytes <= m_capacity - held)
-        return Verdict::Take;
+    return bytes <= m_capacity - held ? Verdict::Take : Refused();
+}
+
+ViewCapacity::Verdict ViewCapacity::Refused()
+{
     if (m_refusing)
         return Verdict::RefuseSilently;
     m_refusing = true;

@@ -20,6 +20,8 @@ public:
     // A received line that adds `bytes` to a view that holds `held`. Refuse once, then
     // RefuseSilently until Reset().
     Verdict AdmitLine(qint64 held, qint64 bytes);
+    // A line the view could not take for want of memory: refused as a full view refuses.
+    Verdict Refused();
     // A log entry's line that adds `bytes`: within the capacity and the reserve.
     bool AdmitEntry(qint64 held, qint64 bytes) const;
     // The view was cleared: the next refusal is reported again.

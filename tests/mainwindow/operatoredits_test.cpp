@@ -1,8 +1,6 @@
-// The operator's edits in the text view while received lines are on their way to the editor.
+// The operator's edits in the window's text view while received lines come in.
 
 #include "formfixture.h"
-
-#include <Qsci/qsciscintilla.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,19 +12,14 @@
 
 namespace {
 
-using Sci = QsciScintillaBase;
-
-// The editor's own bytes, without handing over lines still on their way.
-QByteArray editorBytes(QsciScintilla &editor)
+QByteArray storeBytes(const TextView &v)
 {
-    const long length = editor.SendScintilla(Sci::SCI_GETLENGTH);
-    const auto *text = reinterpret_cast<const char *>(editor.SendScintilla(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(text, length);
+    return QByteArray::fromStdString(v.Store().Bytes(0, v.Store().ByteSize()));
 }
 
 struct View {
-    RichEditLines &lines;
-    QsciScintilla &editor;
+    ViewLines &lines;
+    TextView &editor;
 };
 
 // A shown window whose view holds the line "first" with the operator's caret after it.
@@ -41,8 +34,7 @@ struct CaretAfterFirstLine {
             qFatal("the window was never shown");
         view.editor.setFocus();
         view.lines.Add("first");
-        view.lines.Flush();
-        view.editor.SendScintilla(Sci::SCI_DOCUMENTEND);
+        QTest::keyClick(&view.editor, Qt::Key_End, Qt::ControlModifier);
     }
 };
 
@@ -73,47 +65,46 @@ void clickMenuItem(QMenu &menu, const QString &text)
 class OperatorEditsTest : public QObject {
     Q_OBJECT
 private slots:
-    // The operator's caret sits at the end of the shown text when the next line arrives; it
-    // is still on its way to the editor when the operator edits there.
-    void operatorEditsAtTheEndComeAfterALineOnItsWay_data()
+    // The operator's caret sits at the end of the shown text when the next line arrives, just
+    // before the operator edits there: the edit comes after it.
+    void operatorEditsAtTheEndComeAfterALineJustReceived_data()
     {
-        QTest::addColumn<std::function<void(QsciScintilla &)>>("edit");
+        QTest::addColumn<std::function<void(TextView &)>>("edit");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("typing") << std::function([](QsciScintilla &e) {
+        QTest::newRow("typing") << std::function([](TextView &e) {
             QTest::keyClicks(&e, QStringLiteral("xyz"));
         }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("input method") << std::function([](QsciScintilla &e) {
+        QTest::newRow("input method") << std::function([](TextView &e) {
             QInputMethodEvent commit;
             commit.setCommitString(QStringLiteral("xyz"));
             QApplication::sendEvent(&e, &commit);
         }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("paste key") << std::function([](QsciScintilla &e) {
+        QTest::newRow("paste key") << std::function([](TextView &e) {
             QGuiApplication::clipboard()->setText(QStringLiteral("xyz"));
             QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
         }) << QByteArray("first\r\nsecond\r\nxyz");
-        QTest::newRow("delete everything") << std::function([](QsciScintilla &e) {
+        QTest::newRow("delete everything") << std::function([](TextView &e) {
             QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(&e, Qt::Key_Delete);
         }) << QByteArray();
-        QTest::newRow("backspace") << std::function([](QsciScintilla &e) {
+        QTest::newRow("backspace") << std::function([](TextView &e) {
             QTest::keyClick(&e, Qt::Key_Backspace);
         }) << QByteArray("first\r\nsecond");
     }
 
-    void operatorEditsAtTheEndComeAfterALineOnItsWay()
+    void operatorEditsAtTheEndComeAfterALineJustReceived()
     {
-        QFETCH(std::function<void(QsciScintilla &)>, edit);
+        QFETCH(std::function<void(TextView &)>, edit);
         QFETCH(QByteArray, expected);
         CaretAfterFirstLine v;
         auto &[lines, editor] = v.view;
         lines.Add("second");
         edit(editor);
-        lines.Flush();
-        QCOMPARE(editorBytes(editor), expected);
+        QCOMPARE(storeBytes(editor), expected);
     }
 
     // Lines arrive while the operator's context menu is open.
-    void contextMenuPasteComesAfterALineOnItsWay()
+    void contextMenuPasteComesAfterALineReceivedWhileItWasOpen()
     {
         CaretAfterFirstLine v;
         auto &[lines, editor] = v.view;
@@ -124,15 +115,12 @@ private slots:
             clickMenuItem(menu, QStringLiteral("Paste"));
             pasted = true;
         });
-        const long end = editor.SendScintilla(Sci::SCI_GETLENGTH);
-        const QPoint caret(int(editor.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, end)),
-                           int(editor.SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, end)) + 2);
+        const QPoint caret = editor.CellRect(editor.Caret()).center();
         QContextMenuEvent open(QContextMenuEvent::Keyboard, caret, editor.viewport()->mapToGlobal(caret));
         QApplication::sendEvent(editor.viewport(), &open);
         QTRY_VERIFY(pasted);
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        lines.Flush();
-        QCOMPARE(editorBytes(editor), QByteArray("first\r\nsecond\r\nxyz"));
+        QCOMPARE(storeBytes(editor), QByteArray("first\r\nsecond\r\nxyz"));
     }
 
     void typingInAnOpenLastLineStaysInIt()
@@ -141,9 +129,8 @@ private slots:
         auto &[lines, editor] = v.view;
         QTest::keyClicks(&editor, QStringLiteral("ab"));
         lines.Add("second");
-        lines.Flush();
         QTest::keyClicks(&editor, QStringLiteral("c"));
-        QCOMPARE(editorBytes(editor), QByteArray("first\r\nabc\r\nsecond\r\n"));
+        QCOMPARE(storeBytes(editor), QByteArray("first\r\nabc\r\nsecond\r\n"));
     }
 };
 

@@ -4,9 +4,8 @@
 
 #include "platform/application.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -110,17 +109,21 @@ private slots:
         FormFixture f;
         f.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-        QsciScintilla &view = f.form->View();
+        TextView &view = f.form->View();
         view.setFocus();
         QTest::keyClicks(view.viewport(), QStringLiteral("ab"));
         QTest::keyClick(view.viewport(), Qt::Key_Return);
         QTest::keyClick(view.viewport(), Qt::Key_Enter);
         QTest::keyClicks(view.viewport(), QStringLiteral("c"));
-        QCOMPARE(view.text(), QStringLiteral("abc"));
-        QVERIFY(!view.isReadOnly());
-        QCOMPARE(view.wrapMode(), QsciScintilla::WrapNone);
-        QCOMPARE(view.SendScintilla(QsciScintillaBase::SCI_GETHSCROLLBAR), 1L);
+        QCOMPARE(view.Store().Bytes(0, view.Store().ByteSize()), std::string("abc"));
+        // A line far wider than the view stays one line, reached by the horizontal scroll bar.
+        f.form->ViewLines().Add(std::string(204, 'w'));
+        QCOMPARE(view.Store().LineCount(), 3);
+        QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
         QVERIFY(view.font().fixedPitch());
+        QCOMPARE(view.objectName(), QStringLiteral("RichEdit1"));
+        QCOMPARE(view.viewport()->cursor().shape(), Qt::IBeamCursor);
     }
 };
 

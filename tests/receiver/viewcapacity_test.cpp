@@ -12,7 +12,7 @@ namespace {
 
 // One step on a view of capacity 100: a received line or an entry line of `bytes`, or a clear.
 struct Step {
-    enum Kind { Line, Entry, Clear } kind;
+    enum Kind { Line, Entry, NoMemory, Clear } kind;
     qint64 bytes = 0;
     const char *expected = ""; // "take", "refuse", "silent", "drop" or "" for a clear
 };
@@ -49,6 +49,8 @@ TEST_P(Capacity, decidesEachStepInTurn)
         }
         if (s.kind == Step::Line)
             verdict = verdictName(capacity.AdmitLine(held, s.bytes));
+        else if (s.kind == Step::NoMemory)
+            verdict = verdictName(capacity.Refused());
         else
             verdict = capacity.AdmitEntry(held, s.bytes) ? "take" : "drop";
         EXPECT_EQ(verdict, s.expected) << "step " << step;
@@ -72,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{Step::Line, 100, "take"}, {Step::Line, 2, "refuse"},
                       {Step::Entry, (qint64(1) << 20) - 10, "take"}, {Step::Entry, 10, "take"},
                       {Step::Entry, 1, "drop"}}},
+        CapacityCase{"a line refused for want of memory counts as the one report until a clear",
+                     {{Step::Line, 10, "take"}, {Step::NoMemory, 0, "refuse"}, {Step::Line, 101, "silent"},
+                      {Step::NoMemory, 0, "silent"}, {Step::Line, 10, "take"}, {Step::Clear},
+                      {Step::NoMemory, 0, "refuse"}}},
         CapacityCase{"an entry never changes whether the next refusal is reported",
                      {{Step::Entry, 200, "take"}, {Step::Line, 1, "refuse"}, {Step::Line, 1, "silent"}}}),
     [](const testing::TestParamInfo<CapacityCase> &info) {

@@ -1,0 +1,147 @@
+// The store's promises that a model comparison cannot see: what is held is never copied by an
+// append, an edit copies only its own chunk, a 64 KiB chunk's last line start still fits its
+// index, stamps far apart keep their values, and a short write fails the save.
+
+#include "textview/textstore.h"
+
+#include "platform/exceptions.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A device that takes at most `room` bytes in all, as a full disk does.
+class FullDevice final : public QIODevice {
+public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 length) override
+    {
+        const qint64 taken = std::min(length, m_room);
+        m_room -= taken;
+        return taken == 0 ? -1 : taken;
+    }
+
+private:
+    qint64 m_room;
+};
+
+std::string numbered(int i)
+{
+    return "$GPGGA," + std::to_string(100000 + i) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+}
+
+TEST(TextStore, appendsNeverMoveWhatIsHeld)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine(numbered(0)));
+    const char *first = store.LineAt(0).bytes.data();
+    for (int i = 1; i < 200000; ++i) // about 15 MB, a few hundred chunks
+        ASSERT_TRUE(store.AppendLine(numbered(i)));
+    EXPECT_EQ(store.LineAt(0).bytes.data(), first);
+    EXPECT_GT(store.ChunkCount(), 150);
+    EXPECT_EQ(std::string(store.LineAt(199999).bytes), numbered(199999));
+}
+
+TEST(TextStore, anEditInTheMiddleLeavesTheOtherChunksInPlace)
+{
+    TextStore store;
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(store.AppendLine(numbered(i)));
+    const char *head = store.LineAt(0).bytes.data();
+    const char *tail = store.LineAt(99999).bytes.data();
+    const qint64 middle = store.LineStart(50000) + 3;
+    ASSERT_TRUE(store.Insert(middle, "typed"));
+    ASSERT_TRUE(store.Remove(middle - 1, middle + 2));
+    EXPECT_EQ(store.LineAt(0).bytes.data(), head);
+    EXPECT_EQ(store.LineAt(99999).bytes.data(), tail);
+    EXPECT_EQ(std::string(store.LineAt(50000).bytes), "$Gped" + numbered(50000).substr(3));
+}
+
+// Two-byte lines fill a chunk with 32768 line starts, the last at offset 65534.
+TEST(TextStore, aFullChunkOfEmptyLinesKeepsEveryLine)
+{
+    TextStore store;
+    for (int i = 0; i < 40000; ++i)
+        ASSERT_TRUE(store.AppendLine("", i));
+    ASSERT_EQ(store.LineCount(), 40001);
+    for (const qint64 line : {qint64(32766), qint64(32767), qint64(32768), qint64(39999)}) {
+        EXPECT_EQ(store.LineStart(line), 2 * line);
+        EXPECT_EQ(store.LineAt(line).stamp, line);
+        EXPECT_EQ(store.LineOf(2 * line + 1), line);
+    }
+}
+
+TEST(TextStore, aLineLongerThanAChunkGetsOneOfItsOwn)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine("before"));
+    const std::string entry(100000, 'e');
+    ASSERT_TRUE(store.AppendLine(entry));
+    ASSERT_TRUE(store.AppendLine("after"));
+    EXPECT_EQ(std::string(store.LineAt(1).bytes), entry);
+    EXPECT_EQ(store.LineStart(2), qint64(8 + 100002));
+    EXPECT_EQ(std::string(store.LineAt(2).bytes), "after");
+    // Typing in the long line copies it once and keeps the line where it was.
+    ASSERT_TRUE(store.Insert(store.LineStart(1) + 70000, "x"));
+    EXPECT_EQ(store.LineAt(1).bytes.size(), entry.size() + 1);
+    EXPECT_EQ(std::string(store.LineAt(2).bytes), "after");
+}
+
+// Stamps a month apart do not fit one chunk's 32-bit offsets: each keeps its value.
+TEST(TextStore, stampsFarApartKeepTheirValues)
+{
+    const qint64 day = 24LL * 3600 * 1000;
+    const qint64 stamps[] = {1236236889000, 1236236889000 + 30 * day, 1236236889000 - 40 * day, kNoStamp,
+                             1236236889000 + 400 * day};
+    TextStore store;
+    for (const qint64 stamp : stamps)
+        ASSERT_TRUE(store.AppendLine("fix", stamp));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(store.LineAt(i).stamp, stamps[i]) << "line " << i;
+    ASSERT_TRUE(store.Remove(0, 5)); // one rebuild over all of them
+    EXPECT_EQ(store.LineAt(0).stamp, stamps[1]);
+    EXPECT_EQ(store.LineAt(3).stamp, stamps[4]);
+}
+
+TEST(TextStore, anOpenLastLineIsEndedBeforeTheNextLine)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine("first", 7));
+    ASSERT_TRUE(store.Insert(store.ByteSize(), "typed"));
+    EXPECT_TRUE(store.EndsInOpenLine());
+    ASSERT_TRUE(store.AppendLine("next", 9));
+    EXPECT_EQ(store.Bytes(0, store.ByteSize()), "first\r\ntyped\r\nnext\r\n");
+    EXPECT_EQ(store.LineAt(1).stamp, kNoStamp);
+    EXPECT_EQ(store.LineAt(2).stamp, 9);
+    EXPECT_EQ(store.LineCount(), 4);
+}
+
+TEST(TextStore, aShortWriteFailsTheSave)
+{
+    TextStore store(64);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(store.AppendLine(numbered(i)));
+    FullDevice full(300);
+    try {
+        store.WriteTo(full);
+        FAIL() << "no failure";
+    } catch (const EWriteError &e) {
+        EXPECT_EQ(e.Message(), "Failed to Save Stream");
+    }
+}
+
+TEST(TextStore, aBareCarriageReturnStaysInItsLine)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine("a\rb\r"));
+    EXPECT_EQ(store.LineCount(), 2);
+    EXPECT_EQ(std::string(store.LineAt(0).bytes), "a\rb\r");
+    EXPECT_EQ(store.LineEnd(0), 4);
+}
+
+} // namespace

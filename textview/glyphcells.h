@@ -1,0 +1,46 @@
+#pragma once
+// The view's font as a grid of cells: one byte one cell, the byte drawn as the Latin-1
+// character of its value. Glyphs come straight from the font's glyph table and are placed at
+// their cells, so nothing is shaped at paint time and every column lines up whatever the font
+// lacks. A control byte (0x00-0x1F, 0x7F, 0x80-0x9F), and a character the font has no glyph
+// for, is drawn as a framed box with the byte's two hex digits, one above the other: a CR is
+// a box of "0D".
+//
+// Functions
+//   SetFont(font)                  the font and its cell metrics.
+//   CellWidth(), LineHeight(), Ascent()
+//   Draw(painter, origin, bytes)   the bytes from `origin` (the left end of the first cell's
+//                                  baseline) in the painter's pen colour.
+
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+class GlyphCells {
+public:
+    void SetFont(const QFont &font);
+    const QFont &Font() const { return m_font; }
+    qreal CellWidth() const { return m_cellWidth; }
+    int LineHeight() const { return m_lineHeight; }
+    int Ascent() const { return m_ascent; }
+    void Draw(QPainter &painter, QPointF origin, std::string_view bytes);
+
+private:
+    void drawBox(QPainter &painter, QPointF cell, unsigned char byte) const;
+
+    QFont m_font;
+    QFont m_boxFont;
+    QRawFont m_raw;
+    std::array<quint32, 256> m_glyphs{}; // 0: drawn as a box
+    qreal m_cellWidth = 1;
+    int m_lineHeight = 1;
+    int m_ascent = 1;
+    std::vector<quint32> m_runGlyphs; // Draw's scratch space, kept to spare allocations
+    std::vector<QPointF> m_runPositions;
+};

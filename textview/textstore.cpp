@@ -1,0 +1,399 @@
+#include "textview/textstore.h"
+
+#include "platform/exceptions.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr qint32 kNoOffset = std::numeric_limits<qint32>::min();
+
+std::string_view contentOf(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+    }
+    return line;
+}
+
+// Appends the bytes [from, to) of the pieces taken as one run of bytes.
+void copyRange(const std::vector<std::string_view> &pieces, std::size_t from, std::size_t to, std::string &out)
+{
+    std::size_t at = 0;
+    for (std::string_view piece : pieces) {
+        const std::size_t end = at + piece.size();
+        if (end > from && at < to) {
+            const std::size_t begin = std::max(from, at);
+            out.append(piece.substr(begin - at, std::min(to, end) - begin));
+        }
+        at = end;
+    }
+}
+
+} // namespace
+
+struct TextStore::Chunk {
+    std::string bytes;
+    std::vector<quint16> starts; // offsets of the lines that begin here; starts[0] == 0
+    std::vector<qint32> offsets; // each line's stamp after `base`, kNoOffset for none
+    qint64 base = kNoStamp;      // the first stamp this chunk took
+    qint64 firstLine = 0;
+    qint64 firstByte = 0;
+
+    qint64 StampOf(std::size_t line) const { return offsets[line] == kNoOffset ? kNoStamp : base + offsets[line]; }
+    bool Fits(qint64 stamp) const
+    {
+        qint64 offset = 0;
+        return stamp == kNoStamp || base == kNoStamp
+            || (!__builtin_sub_overflow(stamp, base, &offset) && offset > kNoOffset
+                && offset <= std::numeric_limits<qint32>::max());
+    }
+    // Takes a line's stamp; Fits(stamp) holds.
+    void AddLine(std::size_t start, qint64 stamp)
+    {
+        if (stamp != kNoStamp && base == kNoStamp)
+            base = stamp;
+        starts.push_back(quint16(start));
+        offsets.push_back(stamp == kNoStamp ? kNoOffset : qint32(stamp - base));
+    }
+    // Gives back the spare room of a full chunk's line index; a failed shrink changes nothing.
+    void Seal()
+    {
+        if (starts.capacity() > starts.size() + starts.size() / 4 + 8) {
+            starts.shrink_to_fit();
+            offsets.shrink_to_fit();
+        }
+    }
+};
+
+TextStore::TextStore(std::size_t chunkBytes) : m_chunkBytes(std::clamp<std::size_t>(chunkBytes, 8, kChunkBytes)) {}
+
+TextStore::~TextStore() = default;
+
+std::unique_ptr<TextStore::Chunk> TextStore::newChunk(std::size_t bytes, std::size_t lines) const
+{
+    auto chunk = std::make_unique<Chunk>();
+    chunk->bytes.reserve(bytes);
+    chunk->starts.reserve(lines);
+    chunk->offsets.reserve(lines);
+    return chunk;
+}
+
+bool TextStore::AppendLine(std::string_view line, qint64 stamp)
+{
+    if (!EndsInOpenLine())
+        return appendToLast(line, stamp);
+    std::string closed;
+    try {
+        closed.reserve(line.size() + 4);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    closed.append("\r\n").append(line).append("\r\n");
+    return replace(m_size, m_size, closed, stamp);
+}
+
+// Everything that may allocate comes first; once it has, nothing can fail.
+bool TextStore::appendToLast(std::string_view line, qint64 stamp)
+{
+    const std::size_t added = line.size() + 2;
+    Chunk *last = m_chunks.empty() ? nullptr : m_chunks.back().get();
+    const bool fits = last && last->Fits(stamp)
+        && last->bytes.size() + added <= std::min(last->bytes.capacity(), m_chunkBytes);
+    try {
+        if (!fits) {
+            const std::size_t lines = last ? last->starts.size() + last->starts.size() / 8 + 8 : 64;
+            auto fresh = newChunk(std::max(m_chunkBytes, added), lines);
+            if (m_chunks.size() == m_chunks.capacity())
+                m_chunks.reserve(m_chunks.size() * 2 + 16);
+            fresh->firstByte = m_size;
+            fresh->firstLine = realLines();
+            if (last)
+                last->Seal();
+            m_chunks.push_back(std::move(fresh));
+            last = m_chunks.back().get();
+        } else if (last->starts.size() == last->starts.capacity()) {
+            last->starts.reserve(last->starts.size() * 2);
+            last->offsets.reserve(last->starts.capacity());
+        } else if (last->offsets.size() == last->offsets.capacity()) {
+            last->offsets.reserve(last->starts.capacity());
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    last->AddLine(last->bytes.size(), stamp);
+    last->bytes.append(line);
+    last->bytes.append("\r\n", 2);
+    m_size += qint64(added);
+    return true;
+}
+
+bool TextStore::Replace(qint64 from, qint64 to, std::string_view bytes)
+{
+    return replace(from, to, bytes, kNoStamp);
+}
+
+// Rebuilds the chunks the edit touches (with the next one when the edit took their last line
+// end, and the one before when the result is small) from views of their bytes around the edit.
+bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint64 newLineStamp)
+{
+    from = std::clamp<qint64>(from, 0, m_size);
+    to = std::clamp<qint64>(to, from, m_size);
+    if (from == to && inserted.empty())
+        return true;
+    const std::size_t count = m_chunks.size();
+    std::size_t first = from < m_size ? std::size_t(ChunkOf(from)) : count;
+    if (from == m_size && EndsInOpenLine())
+        first = count - 1;
+    std::size_t end = to > from ? std::size_t(ChunkOf(to - 1)) + 1 : std::min(first + 1, count);
+    const auto chunkEnd = [this](std::size_t i) { return m_chunks[i]->firstByte + qint64(m_chunks[i]->bytes.size()); };
+    qint64 regionStart = first < count ? m_chunks[first]->firstByte : m_size;
+    qint64 regionEnd = end > first ? chunkEnd(end - 1) : regionStart;
+    const qint64 removed = to - from;
+    qint64 resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
+    char lastByte = '\n';
+    if (to < regionEnd)
+        lastByte = ByteAt(regionEnd - 1);
+    else if (!inserted.empty())
+        lastByte = inserted.back();
+    else if (from > regionStart)
+        lastByte = ByteAt(from - 1);
+    if (resultSize > 0 && lastByte != '\n' && end < count) {
+        regionEnd = chunkEnd(end++);
+        resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
+    }
+    if (resultSize > 0 && resultSize < qint64(m_chunkBytes / 2) && first > 0
+        && m_chunks[first - 1]->bytes.size() + std::size_t(resultSize) <= m_chunkBytes) {
+        regionStart = m_chunks[--first]->firstByte;
+        resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
+    }
+
+    try {
+        std::vector<std::string_view> pieces;
+        std::vector<Start> starts;
+        const auto take = [&](qint64 begin, qint64 stop) {
+            for (std::size_t i = first; i < end; ++i) {
+                const Chunk &c = *m_chunks[i];
+                const qint64 b = std::max(begin, c.firstByte), e = std::min(stop, chunkEnd(i));
+                if (b < e)
+                    pieces.push_back(std::string_view(c.bytes).substr(std::size_t(b - c.firstByte), std::size_t(e - b)));
+            }
+        };
+        take(regionStart, from);
+        pieces.push_back(inserted);
+        take(to, regionEnd);
+
+        const qint64 firstStamp = LineAt(LineOf(from)).stamp;
+        const qint64 lastStamp = LineAt(LineOf(to)).stamp;
+        const qint64 shift = qint64(inserted.size()) - removed;
+        for (std::size_t i = first; i < end; ++i) {
+            const Chunk &c = *m_chunks[i];
+            for (std::size_t l = 0; l < c.starts.size(); ++l) {
+                const qint64 at = c.firstByte + c.starts[l];
+                if (at < from)
+                    starts.push_back({at - regionStart, c.StampOf(l)});
+            }
+        }
+        if (from == regionStart || ByteAt(from - 1) == '\n')
+            starts.push_back({from - regionStart, inserted.empty() ? lastStamp : firstStamp});
+        for (std::size_t k = 0; k < inserted.size(); ++k)
+            if (inserted[k] == '\n')
+                starts.push_back({from - regionStart + qint64(k) + 1,
+                                  k + 1 == inserted.size() ? lastStamp : newLineStamp});
+        for (std::size_t i = first; i < end; ++i) {
+            const Chunk &c = *m_chunks[i];
+            for (std::size_t l = 0; l < c.starts.size(); ++l) {
+                const qint64 at = c.firstByte + c.starts[l];
+                if (at > to)
+                    starts.push_back({at - regionStart + shift, c.StampOf(l)});
+            }
+        }
+        while (!starts.empty() && starts.back().position >= resultSize)
+            starts.pop_back(); // the empty line after a final line end
+
+        auto rebuilt = split(pieces, std::size_t(resultSize), starts);
+        const std::size_t total = count - (end - first) + rebuilt.size();
+        if (total > m_chunks.capacity())
+            m_chunks.reserve(total + total / 2);
+        m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(first), m_chunks.begin() + std::ptrdiff_t(end));
+        m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(first), std::make_move_iterator(rebuilt.begin()),
+                        std::make_move_iterator(rebuilt.end()));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    m_size += qint64(inserted.size()) - removed;
+    ++m_edits;
+    renumberFrom(first);
+    return true;
+}
+
+// Packs the lines into chunks of at most m_chunkBytes (a longer line alone), each line in one
+// chunk, a new chunk also where a stamp lies too far from the chunk's base.
+std::vector<std::unique_ptr<TextStore::Chunk>> TextStore::split(const std::vector<std::string_view> &pieces,
+                                                                std::size_t size, const std::vector<Start> &starts) const
+{
+    struct Span {
+        std::size_t firstLine, endLine, from, to;
+    };
+    std::vector<Span> spans;
+    Chunk probe; // only its stamp base, to tell where a stamp no longer fits
+    for (std::size_t l = 0; l < starts.size(); ++l) {
+        const std::size_t from = std::size_t(starts[l].position);
+        const std::size_t to = l + 1 < starts.size() ? std::size_t(starts[l + 1].position) : size;
+        const qint64 stamp = starts[l].stamp;
+        if (spans.empty() || spans.back().to - spans.back().from + (to - from) > m_chunkBytes || !probe.Fits(stamp)) {
+            spans.push_back({l, l, from, from});
+            probe.base = kNoStamp;
+        }
+        if (probe.base == kNoStamp)
+            probe.base = stamp;
+        spans.back().endLine = l + 1;
+        spans.back().to = to;
+    }
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    chunks.reserve(spans.size());
+    for (const Span &s : spans) {
+        auto chunk = newChunk(s.to - s.from, s.endLine - s.firstLine);
+        copyRange(pieces, s.from, s.to, chunk->bytes);
+        for (std::size_t l = s.firstLine; l < s.endLine; ++l)
+            chunk->AddLine(std::size_t(starts[l].position) - s.from, starts[l].stamp);
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+void TextStore::renumberFrom(std::size_t index)
+{
+    for (std::size_t i = index; i < m_chunks.size(); ++i) {
+        Chunk &c = *m_chunks[i];
+        if (i == 0) {
+            c.firstByte = 0;
+            c.firstLine = 0;
+        } else {
+            const Chunk &before = *m_chunks[i - 1];
+            c.firstByte = before.firstByte + qint64(before.bytes.size());
+            c.firstLine = before.firstLine + qint64(before.starts.size());
+        }
+    }
+}
+
+void TextStore::Clear()
+{
+    std::vector<std::unique_ptr<Chunk>>().swap(m_chunks);
+    m_size = 0;
+    ++m_edits;
+}
+
+qint64 TextStore::realLines() const
+{
+    return m_chunks.empty() ? 0 : m_chunks.back()->firstLine + qint64(m_chunks.back()->starts.size());
+}
+
+qint64 TextStore::LineCount() const
+{
+    return realLines() + (EndsInOpenLine() ? 0 : 1);
+}
+
+bool TextStore::EndsInOpenLine() const
+{
+    return m_size > 0 && m_chunks.back()->bytes.back() != '\n';
+}
+
+int TextStore::chunkOfLine(qint64 line) const
+{
+    const auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), line,
+                                     [](qint64 l, const std::unique_ptr<Chunk> &c) { return l < c->firstLine; });
+    return int(it - m_chunks.begin()) - 1;
+}
+
+int TextStore::ChunkOf(qint64 position) const
+{
+    const auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), position,
+                                     [](qint64 p, const std::unique_ptr<Chunk> &c) { return p < c->firstByte; });
+    return int(it - m_chunks.begin()) - 1;
+}
+
+TextStore::ChunkView TextStore::ChunkAt(int index) const
+{
+    const Chunk &c = *m_chunks[std::size_t(index)];
+    return {c.bytes, c.firstByte};
+}
+
+TextStore::Line TextStore::LineAt(qint64 line) const
+{
+    if (line < 0 || line >= realLines())
+        return {};
+    const Chunk &c = *m_chunks[std::size_t(chunkOfLine(line))];
+    const std::size_t i = std::size_t(line - c.firstLine);
+    const std::size_t begin = c.starts[i];
+    const std::size_t end = i + 1 < c.starts.size() ? c.starts[i + 1] : c.bytes.size();
+    return {contentOf(std::string_view(c.bytes).substr(begin, end - begin)), c.StampOf(i)};
+}
+
+qint64 TextStore::LineStart(qint64 line) const
+{
+    if (line <= 0)
+        return 0;
+    if (line >= realLines())
+        return m_size;
+    const Chunk &c = *m_chunks[std::size_t(chunkOfLine(line))];
+    return c.firstByte + c.starts[std::size_t(line - c.firstLine)];
+}
+
+qint64 TextStore::LineEnd(qint64 line) const
+{
+    return LineStart(line) + qint64(LineAt(line).bytes.size());
+}
+
+qint64 TextStore::LineOf(qint64 position) const
+{
+    if (position >= m_size)
+        return LineCount() - 1;
+    if (position <= 0)
+        return 0;
+    const Chunk &c = *m_chunks[std::size_t(ChunkOf(position))];
+    const auto offset = std::size_t(position - c.firstByte);
+    const auto it = std::upper_bound(c.starts.begin(), c.starts.end(), offset);
+    return c.firstLine + (it - c.starts.begin()) - 1;
+}
+
+qint64 TextStore::Position(qint64 line, qint64 column) const
+{
+    const qint64 length = qint64(LineAt(line).bytes.size());
+    return LineStart(line) + std::clamp<qint64>(column, 0, length);
+}
+
+char TextStore::ByteAt(qint64 position) const
+{
+    const Chunk &c = *m_chunks[std::size_t(ChunkOf(position))];
+    return c.bytes[std::size_t(position - c.firstByte)];
+}
+
+std::string TextStore::Bytes(qint64 from, qint64 to) const
+{
+    from = std::clamp<qint64>(from, 0, m_size);
+    to = std::clamp<qint64>(to, from, m_size);
+    std::string out;
+    out.reserve(std::size_t(to - from));
+    for (int i = from < to ? ChunkOf(from) : ChunkCount(); i < ChunkCount() && ChunkAt(i).firstByte < to; ++i) {
+        const ChunkView c = ChunkAt(i);
+        const qint64 b = std::max(from, c.firstByte);
+        const qint64 e = std::min(to, c.firstByte + qint64(c.bytes.size()));
+        out.append(c.bytes.substr(std::size_t(b - c.firstByte), std::size_t(e - b)));
+    }
+    return out;
+}
+
+void TextStore::WriteTo(QIODevice &out) const
+{
+    for (const auto &chunk : m_chunks) {
+        const auto size = qint64(chunk->bytes.size());
+        if (out.write(chunk->bytes.data(), size) != size)
+            throw EWriteError("Failed to Save Stream");
+    }
+}

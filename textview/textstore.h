@@ -1,0 +1,117 @@
+#pragma once
+// The text view's bytes, held in chunks of about 64 KiB so that an append never copies what is
+// held and an edit anywhere costs one chunk's copy plus a walk over the chunk list.
+//
+// How it works
+// - Every chunk ends right after a line feed, so a line never spans two chunks; only the last
+//   chunk may end in an open line (one the operator typed without an end). A line longer than a
+//   chunk gets a chunk of its own.
+// - Each chunk has its lines' start offsets (16 bits: a chunk with more than one line is at
+//   most 64 KiB) and each line's arrival stamp as milliseconds from a base of the chunk (32
+//   bits: a line whose stamp is more than 24 days from the base starts a new chunk). Each
+//   chunk knows its first line's number and first byte's position, renewed after an edit.
+// - A line is the bytes up to a line feed; the line feed and a carriage return right before it
+//   are its line end. A bare carriage return is part of the line. The store's last line is the
+//   (possibly empty) one after its last line feed, so an empty store has one line.
+// - Every allocation that grows with the input is caught: a call that runs out of memory
+//   leaves the store unchanged and says so (false).
+// - Stamps after an edit: the first line of what replaced the edited lines keeps the first
+//   edited line's stamp (the last edited line's when its start was removed with nothing
+//   inserted); lines begun by inserted line feeds have none, except the one that continues the
+//   last edited line after an inserted text ending in a line feed; the empty line after a final
+//   line end never has one.
+//
+// Functions
+//   AppendLine(line, stamp)  appends `line` and CR LF; an open last line gets its CR LF first.
+//   Replace(from, to, bytes) replaces the bytes [from, to) with `bytes`; Insert, Remove.
+//   Clear()                  empties the store.
+//   ByteSize(), LineCount(), EndsInOpenLine()
+//   LineAt(i)                line i's bytes without its line end (valid until the next change)
+//                            and its stamp.
+//   LineStart(i), LineEnd(i) where line i begins, where its line end begins.
+//   LineOf(position)         the line that holds `position` (the last line for ByteSize()).
+//   Position(line, column)   a column within a line, clamped to its end.
+//   ByteAt(p), Bytes(from, to)
+//   WriteTo(out)             every byte, chunk by chunk; EWriteError "Failed to Save Stream" when
+//                            `out` does not take them all.
+//   ChunkCount(), ChunkAt(i), ChunkOf(position)   the chunks, for a search.
+//   EditCount()              counts changes other than appends, so a search can tell its
+//                            positions went stale.
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QIODevice;
+
+inline constexpr qint64 kNoStamp = std::numeric_limits<qint64>::min();
+inline constexpr std::size_t kChunkBytes = 64 * 1024;
+
+class TextStore {
+public:
+    struct Line {
+        std::string_view bytes; // without the line end
+        qint64 stamp = kNoStamp;
+    };
+    struct ChunkView {
+        std::string_view bytes;
+        qint64 firstByte = 0;
+    };
+
+    // `chunkBytes` (at most 64 KiB) is what a chunk is filled to; tests use small ones.
+    explicit TextStore(std::size_t chunkBytes = kChunkBytes);
+    ~TextStore();
+    TextStore(const TextStore &) = delete;
+    TextStore &operator=(const TextStore &) = delete;
+
+    [[nodiscard]] bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
+    [[nodiscard]] bool Replace(qint64 from, qint64 to, std::string_view bytes);
+    [[nodiscard]] bool Insert(qint64 at, std::string_view bytes) { return Replace(at, at, bytes); }
+    [[nodiscard]] bool Remove(qint64 from, qint64 to) { return Replace(from, to, {}); }
+    void Clear();
+
+    qint64 ByteSize() const { return m_size; }
+    qint64 LineCount() const;
+    bool EndsInOpenLine() const;
+
+    Line LineAt(qint64 line) const;
+    qint64 LineStart(qint64 line) const;
+    qint64 LineEnd(qint64 line) const;
+    qint64 LineOf(qint64 position) const;
+    qint64 Position(qint64 line, qint64 column) const;
+    char ByteAt(qint64 position) const;
+    std::string Bytes(qint64 from, qint64 to) const;
+
+    void WriteTo(QIODevice &out) const;
+
+    int ChunkCount() const { return int(m_chunks.size()); }
+    ChunkView ChunkAt(int index) const;
+    int ChunkOf(qint64 position) const; // the chunk holding `position` < ByteSize()
+    quint64 EditCount() const { return m_edits; }
+
+private:
+    struct Chunk;
+    struct Start {
+        qint64 position;
+        qint64 stamp;
+    };
+
+    bool replace(qint64 from, qint64 to, std::string_view bytes, qint64 newLineStamp);
+    bool appendToLast(std::string_view line, qint64 stamp);
+    std::unique_ptr<Chunk> newChunk(std::size_t bytes, std::size_t lines) const;
+    std::vector<std::unique_ptr<Chunk>> split(const std::vector<std::string_view> &pieces, std::size_t size,
+                                              const std::vector<Start> &starts) const;
+    void renumberFrom(std::size_t index);
+    int chunkOfLine(qint64 line) const;
+    qint64 realLines() const; // lines with a start in a chunk: all but an empty last line
+
+    std::size_t m_chunkBytes;
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    qint64 m_size = 0;
+    quint64 m_edits = 0;
+};

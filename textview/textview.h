@@ -1,0 +1,194 @@
+#pragma once
+// The text view: a scroll area that draws a TextStore's lines in a fixed-pitch font, one byte
+// one cell of Latin-1 (glyphcells.h), without wrapping, in the palette's Base, Text, Highlight
+// and HighlightedText colours, and lets the operator edit them as plain text.
+//
+// How it draws
+// - Received lines go into the store at once; the screen catches up in pictures, at most
+//   one every kPictureMs while lines come in. While the view follows the newest line, a
+//   picture moves the pixels already drawn up (viewport()->scroll()) and paints only the new
+//   lines. The scroll bars catch up every kBarsMs, not with every picture.
+// - Nothing is painted, and no timer runs for appends, while the view is hidden or its
+//   window minimised; lines still gather, and the view is drawn whole when shown again.
+// - It follows the newest line until the operator scrolls up, selects text or drags a
+//   selection, and again once they scroll back to the bottom with nothing selected. A view
+//   that gets shorter, taller or zoomed while following keeps its newest line on screen.
+// - A caret after the last received line (with nothing selected, not in an open typed line)
+//   stays after the newest one, so what the operator types at the end comes after the lines
+//   received before it. Lines are in the store the moment they arrive: no edit can come
+//   before a line received earlier.
+//
+// What the operator can do: type anywhere (a character Latin-1 lacks becomes '?'), Backspace
+// and Delete (a line end goes whole), select by mouse (drag with auto-scroll, double-click a
+// word, triple-click a line), Shift with the caret keys, Ctrl+A; cut, copy, paste (line ends
+// made CR LF), the X11 primary selection and middle-click paste; caret keys, Page Up/Down,
+// Ctrl+Home/End; input methods and dead keys; zoom with Ctrl+wheel, Ctrl++, Ctrl+- and
+// Ctrl+0. Enter inserts nothing. The context menu has the edit commands. No other editor
+// command exists (nothing cuts, duplicates, swaps or changes the case of a line by a key), and
+// there is no undo: it would need a record of the received text the operator deletes.
+//
+// Functions
+//   Store()                      the bytes, read only.
+//   AppendLine(line, stamp)      a received line at the end; false when memory ran out (the
+//                                view is then unchanged).
+//   Clear()                      empties the view.
+//   Caret(), Anchor(), Selection(), SetSelection(anchor, caret), SelectedBytes()
+//   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
+//   FirstVisibleLine(), LinesOnScreen(), ScrolledToBottom(), Following()
+//   PictureDue()                 appended lines wait for their picture.
+//   ZoomIn(n), ZoomOut(n), ZoomTo(z), Zoom()   in steps of one point, like the keys.
+//   CellRect(position), PositionAt(point)       in the viewport's coordinates.
+//   SetHighlights(ranges)        byte ranges drawn marked where they are on screen (matches).
+//   ShowRange(range, select)     scrolls the range into view (selects it) and stops following
+//                                until the operator scrolls back to the bottom.
+//   SetMargin(characters, text)  a left margin of that many cells with text(line, stamp) per
+//                                line; 0 removes it. ArrivalTime(stamp) gives "hh:mm:ss.zzz".
+
+#include "textview/glyphcells.h"
+#include "textview/textstore.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+inline constexpr int kPictureMs = 50; // at most 20 pictures a second; a line shows within 50 ms
+inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
+inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
+
+class TextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    struct Range {
+        qint64 from = 0, to = 0;
+    };
+    using MarginText = std::function<QString(qint64 line, qint64 stamp)>;
+
+    explicit TextView(QWidget *parent = nullptr);
+    ~TextView() override;
+
+    const TextStore &Store() const { return m_store; }
+    bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
+    void Clear();
+
+    qint64 Caret() const { return m_caret; }
+    qint64 Anchor() const { return m_anchor; }
+    bool HasSelection() const { return m_caret != m_anchor; }
+    Range Selection() const;
+    void SetSelection(qint64 anchor, qint64 caret);
+    std::string SelectedBytes() const;
+
+    void Cut();
+    void Copy();
+    void Paste();
+    void DeleteSelection();
+    void SelectAll();
+
+    qint64 FirstVisibleLine() const { return m_firstLine; }
+    int LinesOnScreen() const;
+    bool ScrolledToBottom() const;
+    bool Following() const;
+    bool PictureDue() const { return m_picture.isActive(); }
+
+    void ZoomIn(int steps = 1) { ZoomTo(m_zoom + steps); }
+    void ZoomOut(int steps = 1) { ZoomTo(m_zoom - steps); }
+    void ZoomTo(int zoom);
+    int Zoom() const { return m_zoom; }
+
+    QRect CellRect(qint64 position) const;
+    qint64 PositionAt(QPoint point) const;
+
+    void SetHighlights(std::vector<Range> ranges);
+    void ShowRange(Range range, bool select);
+    void SetMargin(int characters, MarginText text);
+    static QString ArrivalTime(qint64 stamp);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Drawing and scrolling (textview.cpp)
+    bool showing() const;
+    void picture();
+    void drawWhole();
+    void syncBars();
+    void scrollToLine(qint64 first);
+    void setXOffset(int x);
+    void updateLines(qint64 from, qint64 to);
+    void paintLine(QPainter &painter, qint64 line, int y);
+    void useFont();
+    int marginWidth() const;
+    int textWidth() const;
+    qint64 bottomFirstLine() const;
+    void ensureCaretVisible();
+    void operatorScrolled();
+    void blink();
+
+    // Editing (textviewediting.cpp)
+    void replace(qint64 from, qint64 to, std::string_view bytes);
+    void insertText(const QString &text);
+    void moveCaret(qint64 position, bool extend);
+    bool moveByKey(QKeyEvent *event);
+    bool editByKey(QKeyEvent *event);
+    qint64 lineMove(qint64 lines) const;
+    void selectionChanged();
+    void pastePrimary(QPoint point);
+    void autoScroll();
+    QMenu *editMenu();
+    void noteCaretMoved();
+
+    TextStore m_store;
+    GlyphCells m_cells;
+    QFont m_baseFont;
+    int m_zoom = 0;
+
+    qint64 m_caret = 0;
+    qint64 m_anchor = 0;
+    qint64 m_column = 0; // where Up and Down aim, in cells
+    QString m_preedit;
+
+    qint64 m_firstLine = 0;
+    int m_xOffset = 0;           // pixels the text is scrolled to the left
+    qint64 m_paintedLines = 1;   // the store's line count when the screen last caught up
+    qint64 m_paintedBytes = 0;   // and its size, for the accessible insert notice
+    bool m_scrolledUp = false;   // the operator scrolled away from the bottom
+    bool m_dragging = false;
+    bool m_syncingBars = false;
+    bool m_caretShown = true;
+    QPoint m_dragPoint;
+    QElapsedTimer m_sinceDoubleClick;
+    QPoint m_doubleClickPoint;
+
+    std::vector<Range> m_highlights;
+    int m_marginCells = 0;
+    MarginText m_marginText;
+
+    QTimer m_picture;
+    QTimer m_bars;
+    QTimer m_blink;
+    QTimer m_autoScroll;
+};

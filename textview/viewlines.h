@@ -1,0 +1,37 @@
+#pragma once
+// The text view as the line list the interpreter, the report save and the exception log use
+// (receiver/textlines.h), with the capacity policy every view has (receiver/viewcapacity.h).
+// A line goes into the view's store as it is added, so nothing is ever on its way to the view:
+// an operator's edit always comes after every line received before it.
+//
+// - A device line carries its arrival stamp; the program's own lines and log entries none.
+// - A last line the operator typed without an end gets CR LF before the next line.
+// - A line the view has no memory for is refused as a full view refuses a line (reported
+//   once, then silently until a clear); a log entry is then dropped.
+
+#include "receiver/textlines.h"
+#include "receiver/viewcapacity.h"
+
+#include <functional>
+
+class TextView;
+
+class ViewLines final : public TextLines {
+public:
+    using StampSource = std::function<qint64()>; // milliseconds since the epoch
+
+    explicit ViewLines(TextView &view, qint64 capacity = kTextViewCapacity, StampSource now = {});
+
+    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void AddEntry(std::string_view line) override;
+    void Clear() override;
+    void SaveToStream(QIODevice &out) const override;
+    qint64 ByteSize() const override;
+
+private:
+    qint64 added(std::string_view line) const; // bytes `line` adds
+
+    TextView &m_view;
+    ViewCapacity m_capacity;
+    StampSource m_now;
+};
