@@ -56,6 +56,8 @@ void ConnectionControl::OnRxChar(int count)
     if (count < 1)
         return;
     m_port.ReadStr(m_received, count);
+    if (OnReceived)
+        OnReceived(m_received.constData(), std::size_t(m_received.size()));
     // Walks what was read: a short read must not replay stale bytes.
     m_interpreter.Interpret(m_received.constData(), std::size_t(m_received.size()));
 }

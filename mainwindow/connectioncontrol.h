@@ -33,6 +33,7 @@
 //   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
+//   OnReceived          called with every batch exactly as read, before it is interpreted.
 
 #include "receiver/receiveinterpreter.h"
 #include "receiver/receivestate.h"
@@ -42,6 +43,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -57,6 +59,7 @@ class ConnectionControl {
 public:
     using FailureHandler = std::function<void(const Exception &)>;
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
+    using ReceivedEvent = std::function<void(const char *data, std::size_t count)>;
 
     static constexpr int kReconnectIntervalMs = 1000;
 
@@ -83,6 +86,7 @@ public:
     ReceiveState &State() { return m_state; }
 
     OpenChangedEvent OnOpenChanged;
+    ReceivedEvent OnReceived;
 
 private:
     void open();
