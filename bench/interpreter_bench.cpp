@@ -4,10 +4,10 @@
 // allocs_per_batch shows that the per-byte path allocates nothing.
 
 #include "platform/clock.h"
+#include "platform/exceptionsink.h"
 #include "platform/shellopener.h"
 #include "receiver/memorylines.h"
 #include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +20,12 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
+
+// A benchmark's stream never fails: a failure would measure the wrong path.
+class AbortingSink final : public ExceptionSink {
+public:
+    void Log(const Exception &) override { std::abort(); }
+};
 
 class NoOpener final : public ShellOpener {
 public:
@@ -43,13 +49,13 @@ std::string repeatTo(std::size_t size, const std::string &unit)
 void interpretStream(benchmark::State &state, const std::string &stream,
                      CommandMode mode = CommandMode::Runs)
 {
-    ReceiveState receive;
     MemoryLines view;
     view.Reserve(kViewBytes + kBatch * 2);
     NoOpener opener;
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
     ReportSave reports(view, opener, clock, QStringLiteral("/nonexistent"));
-    ReceiveInterpreter interpreter(receive, view, reports, [](const Exception &) { std::abort(); });
+    AbortingSink failures;
+    ReceiveInterpreter interpreter(view, reports, failures);
     interpreter.SetMode(mode);
 
     std::size_t at = 0;

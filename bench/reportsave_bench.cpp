@@ -4,7 +4,6 @@
 #include "platform/clock.h"
 #include "platform/shellopener.h"
 #include "receiver/memorylines.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 
 #include <QDir>
@@ -32,7 +31,6 @@ void BM_ReportSaveMillionLines(benchmark::State &state)
     const std::size_t bytes = view.Bytes().size();
 
     QTemporaryDir folder;
-    ReceiveState receive;
     NoOpener opener;
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
     ReportSave reports(view, opener, clock, folder.path());

@@ -13,6 +13,7 @@
 #include "receiver/receiveinterpreter.h"
 #include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
+#include "tests/support/failurelist.h"
 
 #include <QDir>
 #include <QFile>
@@ -138,7 +139,6 @@ void checkState(const ReceiveState &s, const Setup &setup)
 Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool cut)
 {
     const QString folder = fileFolder() + (setup.failingStore ? "/missing" : "");
-    ReceiveState state;
     CheckedLines lines(setup.smallView ? 64 : MemoryLines::kUnlimited, setup.MarkersShown());
     lines.view.Reserve(4096);
     RecordingOpener opener(setup.realFiles ? &folder : nullptr);
@@ -151,14 +151,13 @@ Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool
                        setup.realFiles ? FreeSpaceQuery(SystemFreeSpace) : unknownRoom);
     if (!setup.realFiles)
         reports.SetSink(memory);
-    Outcome out;
-    ReceiveInterpreter interpreter(state, lines, reports, [&out](const Exception &failure) {
-        out.failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
-    });
+    FailureList failures;
+    ReceiveInterpreter interpreter(lines, reports, failures);
+    const ReceiveState &state = interpreter.State();
     interpreter.SetMode(setup.commandMode);
     const char *bytes = reinterpret_cast<const char *>(data);
     for (std::size_t at = 0; at < size;) {
-        // Batch sizes from 1 to 512, so pieces both below and past the receive buffer occur.
+        // Batch sizes from 1 to 512: any cut must give the one-batch outcome.
         const std::size_t batch = cut ? 1 + (data[at] * 131u + at) % 512 : size;
         const std::size_t n = std::min(batch, size - at);
         interpreter.Interpret(bytes + at, n);
@@ -167,6 +166,8 @@ Outcome run(const std::uint8_t *data, std::size_t size, const Setup &setup, bool
     }
     const std::string &view = lines.view.Bytes();
     check(std::size_t(std::count(view.begin(), view.end(), '\n')) == lines.view.LineCount());
+    Outcome out;
+    out.failures = std::move(failures.entries);
     out.view = view;
     out.reports = std::move(opener.records);
     out.stored = std::move(memory.reports);

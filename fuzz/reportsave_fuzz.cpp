@@ -17,6 +17,7 @@
 #include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 #include "receiver/reportsink.h"
+#include "tests/support/failurelist.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +66,13 @@ std::string reportContent(const MemoryReportSink &memory, bool realFiles, const 
 }
 
 struct Session {
-    ReceiveState state;
     MemoryLines view;
     CountingOpener opener;
     FixedClock clock{QDateTime(QDate(2011, 7, 1), QTime(0, 0, 0), Qt::UTC)}; // no zone file per stamp
     MemoryReportSink memory;
     bool realFiles;
     ReportSave save;
+    FailureList failures;
     ReceiveInterpreter interpreter; // ends the save command however the save ends
 
     // `room`: bytes free on a 1 MiB file system, or negative for the system's answer.
@@ -81,7 +82,7 @@ struct Session {
                room < 0 ? FreeSpaceQuery(SystemFreeSpace) : [room](const QString &) {
                    return std::optional<DiskSpace>(DiskSpace{1 << 20, room});
                }),
-          interpreter(state, view, save, {})
+          interpreter(view, save, failures)
     {
         if (!realFiles)
             save.SetSink(memory);
@@ -100,8 +101,7 @@ struct Session {
 
     void Save(ReportKind kind)
     {
-        state.starCount = 3;
-        state.lineLength = 7;
+        interpreter.Interpret("partial***", 10); // a line on its way, a run no LF ended yet
         const std::string before = view.Bytes();
         const int opened = opener.opened;
         try {
@@ -118,7 +118,7 @@ struct Session {
             if (realFiles)
                 QFile::remove(QDir(folderPath()).filePath(opener.last));
         }
-        check(state.starCount == 0 && state.lineLength == 0);
+        check(interpreter.State().starCount == 0 && interpreter.State().lineLength == 0);
     }
 };
 

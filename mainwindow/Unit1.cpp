@@ -8,8 +8,7 @@
 #include "platform/desktopopener.h"
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
-#include "platform/regionalsettings.h"
-#include "platform/viewtext.h"
+#include "serial/comsetupfrm.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -42,18 +41,16 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       TForm1Layout(this),
       ComPort1(this),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
-      m_formatSettings(ReadRegionalSettings()),
       m_lines(*RichEdit1, services.viewCapacity),
+      m_log(m_lines, m_clock),
       m_connection(ComPort1, m_lines, ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener),
-                   m_clock, directoryOr(services.reportDirectory),
-                   [this](const Exception &e) { AppException(&ComPort1, e); }),
-      m_recorder(m_clock, [this](const Exception &e) {
-          AppException(nullptr, e);
-          showRecording();
-      })
+                   m_clock, directoryOr(services.reportDirectory), m_log),
+      m_recorder(m_clock, m_log)
 {
     RichEditLines::ConfigureEditor(*RichEdit1);
     AssignAccessKeys(*MainMenu1);
+    ComPort1.SetFailureSink(&m_log);
+    ComPort1.SetSetupDialog(ComSetupDialog());
     if (services.ports)
         ComPort1.SetPortList(std::move(services.ports));
     placeOnScreen();
@@ -77,12 +74,11 @@ void TForm1::bindHandlers()
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
-    ComPort1.OnRxChar = [this](QObject *sender, int count) { ComPort1RxChar(sender, count); };
-    ComPort1.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
     m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
         showConnection(open, status);
     };
     m_connection.OnReceived = [this](const char *data, std::size_t count) { m_recorder.Feed(data, count); };
+    m_recorder.OnStopped = [this] { showRecording(); };
 }
 
 QAction &TForm1::CommandModeAction(CommandMode mode)
@@ -179,17 +175,7 @@ void TForm1::FormClose(QObject *)
 
 void TForm1::Timer1Timer(QObject *)
 {
-    Label1->setText(statusText(m_connection.Tick()));
-}
-
-void TForm1::ComPort1RxChar(QObject *, int Count)
-{
-    m_connection.OnRxChar(Count);
-}
-
-void TForm1::ComPort1ConnectionLost(QObject *, int ErrorCode)
-{
-    m_connection.OnConnectionLost(ErrorCode);
+    Label1->setText(statusText(m_connection.TakeStatus()));
 }
 
 // The one place where the connection's state becomes the caption and the status line.
@@ -212,9 +198,7 @@ QString TForm1::statusText(LinkStatus status)
 
 void TForm1::AppException(QObject *, const Exception &E)
 {
-    m_lines.AddEntry(ViewBytes(FormatDateTime(kLogStampPattern, m_clock.Now(), m_formatSettings)));
-    m_lines.AddEntry(ViewBytesOfUtf8(E.ClassName()));
-    m_lines.AddEntry(ViewBytesOfUtf8(E.Message()));
+    m_log.Log(E);
 }
 
 QString TForm1::AboutText()
@@ -243,7 +227,7 @@ void TForm1::SetReconnect(bool on)
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
-        m_formatSettings = ReadRegionalSettings(QLocale::system());
+        m_log.UseRegionalSettings(QLocale::system());
     QMainWindow::changeEvent(event);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The main window: menu, text view, status line, status timer and the device's serial port.
-// Its handlers run on the UI thread only and hand the connection's work to ConnectionControl;
-// the window itself only shows what that reports (showConnection, statusText).
+// Its handlers run on the UI thread only and hand the connection's work to ConnectionControl,
+// which also takes the port's data itself; the window only shows what that reports
+// (showConnection, statusText). Failures go to its one exception log.
 
 #include "mainwindow/connectioncontrol.h"
+#include "mainwindow/exceptionlog.h"
 #include "mainwindow/richeditlines.h"
-#include "platform/datetimeformat.h"
 #include "recording/recorder.h"
 #include "serial/comport.h"
 #include "ui_Unit1.h"
@@ -77,9 +78,8 @@ public:
     QLabel &StatusField() { return *Label2; }
     const Recorder &Recording() const { return m_recorder; }
     QTimer &StatusTimer() { return Timer1; }
+    const ConnectionControl &Connection() const { return m_connection; }
 
-    void ComPort1RxChar(QObject *Sender, int Count);
-    void ComPort1ConnectionLost(QObject *Sender, int ErrorCode);
     void Connect1Click(QObject *Sender);
     void Setup1Click(QObject *Sender);
     void Reconnect1Click(QObject *Sender);
@@ -108,8 +108,8 @@ private:
     std::unique_ptr<ShellOpener> m_ownOpener;
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    FormatSettings m_formatSettings;
     RichEditLines m_lines;
+    ExceptionLog m_log;
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/connectioncontrol.h"
 
 #include "platform/exceptions.h"
+#include "platform/exceptionsink.h"
 #include "platform/guard.h"
 #include "serial/comport.h"
 
@@ -8,12 +9,14 @@
 
 ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener,
                                      const Clock &clock, QString reportDirectory,
-                                     FailureHandler onFailure)
+                                     ExceptionSink &failures)
     : m_port(port),
-      m_onFailure(std::move(onFailure)),
+      m_failures(failures),
       m_reports(lines, opener, clock, std::move(reportDirectory)),
-      m_interpreter(m_state, lines, m_reports, m_onFailure)
+      m_interpreter(lines, m_reports, failures)
 {
+    m_port.OnRxChar = [this](QObject *sender, int count) { ComPort1RxChar(sender, count); };
+    m_port.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
     m_retry.setInterval(kReconnectIntervalMs);
     QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { attemptReconnect(); });
 }
@@ -34,10 +37,10 @@ void ConnectionControl::PrepareForSetup()
     m_retry.stop();
     if (m_port.Connected()) {
         closePort();
-        m_state.ResetLineAndMarkers();
+        m_interpreter.DropPartialInput();
         notify(false, std::nullopt);
     } else {
-        m_state.ResetLineAndMarkers();
+        m_interpreter.DropPartialInput();
     }
 }
 
@@ -50,12 +53,12 @@ void ConnectionControl::CloseForExit()
     }
 }
 
-void ConnectionControl::OnRxChar(int count)
+void ConnectionControl::ComPort1RxChar(QObject *, int Count)
 {
-    m_state.receiving = 1;
-    if (count < 1)
+    m_receiving = true;
+    if (Count < 1)
         return;
-    m_port.ReadStr(m_received, count);
+    m_port.ReadStr(m_received, Count);
     if (OnReceived)
         OnReceived(m_received.constData(), std::size_t(m_received.size()));
     // Walks what was read: a short read must not replay stale bytes.
@@ -64,10 +67,11 @@ void ConnectionControl::OnRxChar(int count)
 
 // The device went away and the port is closed already: logged once, and the closed state is
 // shown until the device is back, by the operator's Connect or by reconnection.
-void ConnectionControl::OnConnectionLost(int errorCode)
+void ConnectionControl::ComPort1ConnectionLost(QObject *, int ErrorCode)
 {
-    fail(EComPort("Connection to the port was lost", errorCode));
+    m_failures.Log(EComPort("Connection to the port was lost", ErrorCode));
     showClosed();
+    m_attempts = 0;
     if (m_reconnect)
         m_retry.start();
 }
@@ -82,6 +86,7 @@ void ConnectionControl::SetReconnect(bool on)
 // A device that is not back yet is the expected answer while waiting, so it is not logged.
 void ConnectionControl::attemptReconnect()
 {
+    ++m_attempts;
     try {
         open();
     } catch (const Exception &) {
@@ -90,19 +95,17 @@ void ConnectionControl::attemptReconnect()
     m_retry.stop();
 }
 
-LinkStatus ConnectionControl::Tick()
+LinkStatus ConnectionControl::TakeStatus()
 {
-    if (m_state.receiving) {
-        m_state.receiving = 0;
+    if (std::exchange(m_receiving, false))
         return LinkStatus::Receiving;
-    }
     return m_port.Connected() ? LinkStatus::Connected : LinkStatus::NotConnected;
 }
 
 void ConnectionControl::open()
 {
-    m_state.receiving = 0;
-    m_state.ResetLineAndMarkers();
+    m_receiving = false;
+    m_interpreter.DropPartialInput();
     try {
         m_port.Open();
         m_port.ClearBuffer(true, true); // what arrived before the open settled is dropped
@@ -117,9 +120,9 @@ void ConnectionControl::open()
 // After a disconnect: no partial line or marker run survives, and the window says so at once.
 void ConnectionControl::showClosed()
 {
-    m_state.ResetLineAndMarkers();
+    m_interpreter.DropPartialInput();
     notify(false, LinkStatus::NotConnected);
-    m_state.receiving = 0;
+    m_receiving = false;
 }
 
 void ConnectionControl::closePort()
@@ -130,13 +133,8 @@ void ConnectionControl::closePort()
 
 void ConnectionControl::purgeBeforeClose()
 {
-    RunGuarded([this] { m_port.ClearBuffer(true, true); }, [this](const Exception &e) { fail(e); });
-}
-
-void ConnectionControl::fail(const Exception &failure) const
-{
-    if (m_onFailure)
-        m_onFailure(failure);
+    RunGuarded([this] { m_port.ClearBuffer(true, true); },
+               [this](const Exception &e) { m_failures.Log(e); });
 }
 
 void ConnectionControl::notify(bool open, std::optional<LinkStatus> shownAtOnce)

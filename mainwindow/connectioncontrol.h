@@ -1,11 +1,13 @@
 #pragma once
-// ConnectionControl: the operator's control of the device's port, the receive state, the
-// interpreter and its report files, and the once-a-second status decision. No widgets: the
-// window maps what it reports onto its captions and status line.
+// ConnectionControl: the operator's control of the device's port, the port's received-data
+// handler with the interpreter and its report files, and the once-a-second status decision.
+// No widgets: the window maps what it reports onto its captions and status line, and is not on
+// the data path.
 //
 // Principles of operation
-// - Everything runs on the UI thread. The receive state is written here and by the
-//   interpreter only.
+// - Everything runs on the UI thread. The port's data goes straight to ComPort1RxChar here,
+//   which reads it and hands it to the interpreter; the receive state is the interpreter's
+//   own. The receiving flag is this class's.
 // - Every opening, closing and reconfiguring drops the partial line and any partial marker
 //   run, so a run cut by it never completes after the port is reopened.
 // - The operator's commands throw what the port throws; the window's handler logs it. A port
@@ -23,20 +25,23 @@
 //   PrepareForSetup()   closes an open port and drops the partial line and markers; the
 //                       caller shows the settings dialog next. Status and receiving flag stay.
 //   CloseForExit()      purges and closes an open port, the program is ending.
-//   OnRxChar(count)     one received-characters event: sets the receiving flag, reads up to
-//                       `count` bytes and interprets them.
-//   OnConnectionLost()  the port is already closed: logs the loss once, shows the closed
+//   ComPort1RxChar(sender, count)
+//                       the port's received-characters event: sets the receiving flag, reads
+//                       up to `count` bytes and interprets them.
+//   ComPort1ConnectionLost(sender, code)
+//                       the port is already closed: logs the loss once, shows the closed
 //                       state, and starts waiting to reconnect when switched on.
-//   Tick()              the status timer's decision; a set receiving flag is cleared.
+//   TakeStatus()        the status timer's decision; takes (clears) the receiving flag.
 //   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
 //   Reconnecting()      true while waiting for the lost device.
+//   ReconnectAttempts() the attempts made since the wait began.
+//   SetReconnectInterval(ms)  how often a wait tries; kReconnectIntervalMs unless set.
 //   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
 //   OnReceived          called with every batch exactly as read, before it is interpreted.
 
 #include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 
 #include <QByteArray>
@@ -48,7 +53,8 @@
 #include <optional>
 
 class Clock;
-class Exception;
+class ExceptionSink;
+class QObject;
 class ShellOpener;
 class TComPort;
 class TextLines;
@@ -57,33 +63,32 @@ enum class LinkStatus { Receiving, Connected, NotConnected };
 
 class ConnectionControl {
 public:
-    using FailureHandler = std::function<void(const Exception &)>;
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
     using ReceivedEvent = std::function<void(const char *data, std::size_t count)>;
 
     static constexpr int kReconnectIntervalMs = 1000;
 
-    // `onFailure` logs what is met outside an operator's command: failed lines and saves,
-    // refused purges before a close, the lost device.
+    // Takes the port's data and connection-lost events for itself. `failures` logs what is met
+    // outside an operator's command: failed lines and saves, refused purges before a close,
+    // the lost device.
     ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
-                      QString reportDirectory, FailureHandler onFailure);
+                      QString reportDirectory, ExceptionSink &failures);
 
     void Toggle();
     void PrepareForSetup();
     void CloseForExit();
-    void OnRxChar(int count);
-    void OnConnectionLost(int errorCode);
-    LinkStatus Tick();
+    void ComPort1RxChar(QObject *Sender, int Count);
+    void ComPort1ConnectionLost(QObject *Sender, int ErrorCode);
+    LinkStatus TakeStatus();
 
     void SetReconnect(bool on);
     bool Reconnect() const { return m_reconnect; }
     bool Reconnecting() const { return m_retry.isActive(); }
+    int ReconnectAttempts() const { return m_attempts; }
+    void SetReconnectInterval(int ms) { m_retry.setInterval(ms); }
 
     void SetCommandMode(CommandMode mode) { m_interpreter.SetMode(mode); }
     CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
-
-    // What the interpreter carries between batches; tests look at it and seed it.
-    ReceiveState &State() { return m_state; }
 
     OpenChangedEvent OnOpenChanged;
     ReceivedEvent OnReceived;
@@ -92,17 +97,17 @@ private:
     void open();
     void closePort();
     void purgeBeforeClose();
-    void fail(const Exception &failure) const; // to the failure handler, if there is one
     void showClosed();
     void attemptReconnect();
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
-    FailureHandler m_onFailure;
-    ReceiveState m_state;
+    ExceptionSink &m_failures;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
     QByteArray m_received; // one read buffer for every batch, not one allocation per batch
     QTimer m_retry;        // runs only while waiting for a lost device
     bool m_reconnect = true;
+    bool m_receiving = false; // a received-characters event ran since the status was taken
+    int m_attempts = 0;
 };

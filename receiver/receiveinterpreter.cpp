@@ -1,7 +1,7 @@
 #include "receiver/receiveinterpreter.h"
 
+#include "platform/exceptionsink.h"
 #include "platform/guard.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
 #include "receiver/textlines.h"
 
@@ -73,19 +73,15 @@ bool isCommandLine(const ReceiveState &s, unsigned char marker)
 
 } // namespace
 
-ReceiveInterpreter::ReceiveInterpreter(ReceiveState &state, TextLines &lines, ReportSave &reports,
-                                       FailureHandler onFailure)
-    : m_state(state), m_lines(lines), m_reports(reports), m_onFailure(std::move(onFailure))
+ReceiveInterpreter::ReceiveInterpreter(TextLines &lines, ReportSave &reports, ExceptionSink &failures)
+    : m_lines(lines), m_reports(reports), m_failures(failures)
 {
 }
 
 template <typename Action>
 void ReceiveInterpreter::Guarded(Action &&action)
 {
-    RunGuarded(std::forward<Action>(action), [this](const Exception &failure) {
-        if (m_onFailure)
-            m_onFailure(failure);
-    });
+    RunGuarded(std::forward<Action>(action), [this](const Exception &failure) { m_failures.Log(failure); });
 }
 
 void ReceiveInterpreter::SetMode(CommandMode mode)
@@ -96,34 +92,22 @@ void ReceiveInterpreter::SetMode(CommandMode mode)
     m_state.ResetMarkers();
 }
 
+// One walk per mode keeps the mode test out of the per-byte path.
 void ReceiveInterpreter::Interpret(const char *data, std::size_t count)
 {
-    // The receive buffer holds one piece of the batch at a time, so a batch of any size is
-    // walked without writing past it.
-    while (count > 0) {
-        const std::size_t piece = std::min(count, kReceiveBufferSize);
-        std::memcpy(m_state.receiveBuffer, data, piece);
-        InterpretPiece(reinterpret_cast<const unsigned char *>(m_state.receiveBuffer), piece);
-        data += piece;
-        count -= piece;
-    }
-}
-
-// One walk per mode keeps the mode test out of the per-byte path.
-void ReceiveInterpreter::InterpretPiece(const unsigned char *bytes, std::size_t count)
-{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data);
     const auto special = [this](const SpecialBytes &ofMode) -> const SpecialBytes & {
         return m_bytewise ? kEverySpecial : ofMode;
     };
     switch (m_mode) {
     case CommandMode::Runs:
-        WalkPiece<&ReceiveInterpreter::RunsByte>(bytes, count, special(kRunsSpecial));
+        Walk<&ReceiveInterpreter::RunsByte>(bytes, count, special(kRunsSpecial));
         break;
     case CommandMode::Lines:
-        WalkPiece<&ReceiveInterpreter::LinesByte>(bytes, count, special(kLinesSpecial));
+        Walk<&ReceiveInterpreter::LinesByte>(bytes, count, special(kLinesSpecial));
         break;
     case CommandMode::Off:
-        WalkPiece<&ReceiveInterpreter::OffByte>(bytes, count, special(kOffSpecial));
+        Walk<&ReceiveInterpreter::OffByte>(bytes, count, special(kOffSpecial));
         break;
     }
 }
@@ -133,7 +117,7 @@ void ReceiveInterpreter::InterpretPiece(const unsigned char *bytes, std::size_t 
 // on), takes the per-byte path. So every step the per-byte path would take is taken in the same
 // order, and a failure handler run by a step sees the state it would see byte by byte.
 template <void (ReceiveInterpreter::*ByteStep)(unsigned char)>
-void ReceiveInterpreter::WalkPiece(const unsigned char *bytes, std::size_t count,
+void ReceiveInterpreter::Walk(const unsigned char *bytes, std::size_t count,
                                    const std::array<bool, 256> &special)
 {
     ReceiveState &s = m_state;

@@ -1,7 +1,7 @@
 #pragma once
 // The receive interpreter: turns batches of received bytes into lines of the text view and into
 // the three in-band commands. A line, or a run of marker bytes, may be split over any number of
-// batches; the state that carries over lives in ReceiveState.
+// batches; the state that carries over (receiver/receivestate.h) is the interpreter's own.
 //
 // In the default mode (CommandMode::Runs):
 //   LF with tilde count 3   clear the view
@@ -14,35 +14,38 @@
 // bytes are dropped.
 
 #include "receiver/commandmode.h"
+#include "receiver/receivestate.h"
 
 #include <QString>
 
 #include <array>
 #include <cstddef>
-#include <functional>
-
-class Exception;
+class ExceptionSink;
 class ReportSave;
 enum class ReportKind;
 class TextLines;
-struct ReceiveState;
 
 class ReceiveInterpreter {
 public:
-    // Receives every failure met while interpreting (a refused line, a failed save); the
-    // interpreter then goes on with the next byte.
-    using FailureHandler = std::function<void(const Exception &)>;
+    // Every failure met while interpreting (a refused line, a failed save) goes to `failures`;
+    // the interpreter then goes on with the next byte.
+    ReceiveInterpreter(TextLines &lines, ReportSave &reports, ExceptionSink &failures);
 
-    ReceiveInterpreter(ReceiveState &state, TextLines &lines, ReportSave &reports,
-                       FailureHandler onFailure);
-
-    // Interprets every byte of the batch once, in order, whatever its size.
+    // Interprets every byte of the batch once, in order, where it lies, whatever its size.
     void Interpret(const char *data, std::size_t count);
+
+    // Drops the line gathered so far and any partial marker run: the port was opened, closed
+    // or reconfigured, so nothing received before completes after.
+    void DropPartialInput() { m_state.ResetLineAndMarkers(); }
 
     // A new mode drops a partial marker run, so no run started under one mode completes under
     // another; the line gathered so far stays.
     void SetMode(CommandMode mode);
     CommandMode Mode() const { return m_mode; }
+
+    // What is carried over to the next batch, for tests that compare two walks; nothing
+    // outside the interpreter writes it.
+    const ReceiveState &State() const { return m_state; }
 
     // Every byte through its mode's per-byte step, no run of ordinary bytes copied in one go:
     // the reference that the fast walk is tested against. Off by default.
@@ -54,11 +57,10 @@ public:
     QString SaveReport(ReportKind kind);
 
 private:
-    void InterpretPiece(const unsigned char *bytes, std::size_t count);
     // Copies runs of ordinary bytes (those `special` does not mark) into the line buffer and
     // hands every other byte to the mode's per-byte step.
     template <void (ReceiveInterpreter::*ByteStep)(unsigned char)>
-    void WalkPiece(const unsigned char *bytes, std::size_t count,
+    void Walk(const unsigned char *bytes, std::size_t count,
                    const std::array<bool, 256> &special);
     void RunsByte(unsigned char byte);
     void LinesByte(unsigned char byte);
@@ -73,14 +75,14 @@ private:
     void ClearCommand();
     void StoreByte(char byte);
     void SaveCommand(ReportKind kind);
-    // Runs one step that may fail; a failure of the program's family goes to the handler.
+    // Runs one step that may fail; a failure of the program's family goes to the sink.
     template <typename Action>
     void Guarded(Action &&action);
 
-    ReceiveState &m_state;
+    ReceiveState m_state;
     TextLines &m_lines;
     ReportSave &m_reports;
-    FailureHandler m_onFailure;
+    ExceptionSink &m_failures;
     CommandMode m_mode = CommandMode::Runs;
     bool m_bytewise = false;
 };

@@ -1,12 +1,11 @@
 #pragma once
 // The receive state: what the interpreter carries from one batch of received bytes to the next.
-// One instance lives for the whole run, zeroed at start; only the UI thread touches it.
+// The interpreter owns it, zeroed at start; only the UI thread touches it.
 
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr std::size_t kLineBufferSize = 204;
-inline constexpr std::size_t kReceiveBufferSize = 200;
 
 struct ReceiveState {
     char lineBuffer[kLineBufferSize] = {};       // the current line, from index 0
@@ -14,8 +13,6 @@ struct ReceiveState {
     std::int32_t tildeCount = 0;                 // length of the current run of '~'
     std::int32_t starCount = 0;                  // length of the current run of '*'
     std::int32_t caretCount = 0;                 // length of the current run of '^'
-    std::uint8_t receiving = 0;                  // set by every received-characters event
-    char receiveBuffer[kReceiveBufferSize] = {}; // the piece of the batch being walked
     // Set when the current line's first bytes have left the buffer (sent on as a full line, or
     // dropped by a text save); a line command is then no longer at the start of its line.
     std::uint8_t lineStartLost = 0;
@@ -28,7 +25,7 @@ struct ReceiveState {
         caretCount = 0;
     }
 
-    // Drops the partial line and any partial marker run; the receiving flag is left alone.
+    // Drops the partial line and any partial marker run.
     void ResetLineAndMarkers()
     {
         ResetMarkers();

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/exceptionsink.h"
 #include "recording/recordfile.h"
 
 #include <QDateTime>
@@ -139,9 +140,9 @@ void Recorder::Session::Write()
     ended.notify_all();
 }
 
-Recorder::Recorder(const Clock &clock, FailureHandler onFailure, RecorderLimits limits,
+Recorder::Recorder(const Clock &clock, ExceptionSink &failures, RecorderLimits limits,
                    FreeSpaceQuery freeSpace)
-    : m_clock(clock), m_onFailure(std::move(onFailure)), m_limits(limits),
+    : m_clock(clock), m_failures(failures), m_limits(limits),
       m_freeSpace(std::move(freeSpace))
 {
 }
@@ -263,8 +264,8 @@ void Recorder::Stop() noexcept
         writer.detach(); // a hung disk: the writer finishes, or the process ends, without us
 }
 
-// On the UI thread. A failure of the recording under way ends it before the handler hears of
-// it; one of a recording already stopped (its last bytes could not be written) is still told.
+// On the UI thread. A failure of the recording under way ends it before the sink hears of it;
+// one of a recording already stopped (its last bytes could not be written) is still told.
 void Recorder::failed(quint64 generation, const StoredException &failure)
 {
     std::shared_ptr<Session> session;
@@ -280,6 +281,7 @@ void Recorder::failed(quint64 generation, const StoredException &failure)
         const std::lock_guard lock(session->mutex);
         session->deliver = nullptr;
     }
-    if (m_onFailure)
-        m_onFailure(failure);
+    m_failures.Log(failure);
+    if (session && OnStopped)
+        OnStopped();
 }

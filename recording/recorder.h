@@ -13,8 +13,9 @@
 // - Memory is bounded: bytes queued and being written are at most the queue limit (16 MiB). A
 //   batch that would pass it stops the recording instead: the disk does not keep up.
 // - Any failure stops the recording with one failure, an exception of the program's family
-//   naming the file, delivered later on the UI thread through the failure handler (never from
-//   inside Feed). Nothing else is written after it; the program goes on.
+//   naming the file, delivered later on the UI thread to the failure sink it is given (never
+//   from inside Feed), and then OnStopped is called. Nothing else is written after it; the
+//   program goes on.
 // - Stop() writes what is queued and closes the file, waiting for the writer at most the stop
 //   bound (2 s). A writer that is still busy then (a hung disk) is left to finish on its own;
 //   when the process ends first, what it had not written is lost: at most the queue limit.
@@ -27,6 +28,7 @@
 //   Stop()                ends the recording, writing what is queued (see above).
 //   Recording()           true from Start until Stop or a failure.
 //   Path(), Format()      what is recorded now: the absolute path, the format.
+//   OnStopped             called on the UI thread when a failure has ended the recording.
 
 #include "receiver/freespace.h"
 #include "recording/recordformat.h"
@@ -43,7 +45,7 @@
 #include <thread>
 
 class Clock;
-class Exception;
+class ExceptionSink;
 class StoredException;
 
 struct RecorderLimits {
@@ -54,9 +56,7 @@ struct RecorderLimits {
 
 class Recorder {
 public:
-    using FailureHandler = std::function<void(const Exception &)>;
-
-    Recorder(const Clock &clock, FailureHandler onFailure, RecorderLimits limits = {},
+    Recorder(const Clock &clock, ExceptionSink &failures, RecorderLimits limits = {},
              FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~Recorder(); // stops a recording under way
     Recorder(const Recorder &) = delete;
@@ -70,13 +70,15 @@ public:
     QString Path() const;
     RecordFormat Format() const { return m_format; }
 
+    std::function<void()> OnStopped;
+
 private:
     struct Session;
     void overflow(Session &session);
     void failed(quint64 generation, const StoredException &failure);
 
     const Clock &m_clock;
-    FailureHandler m_onFailure;
+    ExceptionSink &m_failures;
     RecorderLimits m_limits;
     FreeSpaceQuery m_freeSpace;
     QObject m_uiThread; // failures are delivered in its thread's event loop

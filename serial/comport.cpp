@@ -1,9 +1,8 @@
 #include "serial/comport.h"
 
-#include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
+#include "platform/exceptionsink.h"
 #include "platform/guard.h"
-#include "serial/comsetupfrm.h"
 #include "serial/devicelock.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
@@ -56,20 +55,9 @@ int refusal(const QSerialPort &port, Call &&call)
     return call() ? 0 : failureCode(port);
 }
 
-// A handler's failure must not travel into Qt's signal dispatch (an exception that escapes a
-// QSerialPort slot leaves the port silent for good): it goes to the application's hook, and
-// when there is none, or the hook fails, to the log.
-void reportFailure(const Exception &failure)
+void logUnhandled(const Exception &unhandled)
 {
-    RunGuarded([&] { HandleException(failure); }, [](const Exception &unhandled) {
-        qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
-    });
-}
-
-template <typename Call>
-void dispatchGuarded(Call &&call)
-{
-    RunGuarded(std::forward<Call>(call), reportFailure);
+    qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
 }
 
 // Counts the signals of the port being delivered, so that Close() inside one of them defers
@@ -95,6 +83,19 @@ TComPort::TComPort(QObject *parent)
 TComPort::~TComPort()
 {
     Close();
+}
+
+// A handler's failure must not travel into Qt's signal dispatch (an exception that escapes a
+// QSerialPort slot leaves the port silent for good): it goes to the failure sink, and when
+// there is none, or the sink fails, to the log.
+template <typename Call>
+void TComPort::dispatchGuarded(Call &&call)
+{
+    RunGuarded(std::forward<Call>(call), [this](const Exception &failure) {
+        if (!m_failures)
+            return logUnhandled(failure);
+        RunGuarded([&] { m_failures->Log(failure); }, logUnhandled);
+    });
 }
 
 void TComPort::SetPortList(std::shared_ptr<const PortList> ports)
@@ -230,9 +231,10 @@ int TComPort::ReadStr(QByteArray &str, int count)
 void TComPort::ShowSetupDialog()
 {
     const QStringList ports = m_portList->Ports();
-    TComSetupFrm dialog(ports, m_settings);
-    if (dialog.exec() == QDialog::Accepted)
-        m_settings = dialog.Result();
+    if (!m_setupDialog)
+        return;
+    if (const std::optional<TComPortSettings> chosen = m_setupDialog(ports, m_settings))
+        m_settings = *chosen;
 }
 
 void TComPort::handleReadyRead()

@@ -10,8 +10,11 @@
 // - Every failure is an EComPort whose message names the failing step and ends in
 //   " (win error code: N)" with the system's error number of the failing call.
 // - Handlers are plain callbacks, called from the component's own event boundary. A failure
-//   of the program's exception family that escapes one is handed to the application's
-//   exception hook there (HandleException), so it is logged and reception goes on.
+//   of the program's exception family that escapes one goes to the failure sink the owner
+//   gave (SetFailureSink), so it is logged and reception goes on; with no sink, or a failing
+//   one, it is written to the log output, never into Qt's dispatch.
+// - The library needs Qt Core and Qt SerialPort only: the settings dialog is given to the
+//   component (SetSetupDialog) by its owner, from a library of its own (serial/comsetupfrm.h).
 // - The QSerialPort exists only while the port is open. Close() may run inside one of its
 //   signals (a handler that closes the port); the object is then deleted once that emission
 //   has unwound.
@@ -39,7 +42,10 @@
 //   Connected()           true exactly while the port is open.
 //   ShowSetupDialog()     the settings dialog, modal, centred on the screen; OK replaces the
 //                         settings. "Registry error" when the system's port list cannot be
-//                         read; no dialog is shown then.
+//                         read; no dialog is shown then. Without a dialog given, the port list
+//                         is read and nothing else happens.
+//   SetSetupDialog(d)     the dialog ShowSetupDialog shows.
+//   SetFailureSink(s)     where a handler's failure goes; `s` outlives the component.
 //   OnRxChar              called with the number of bytes waiting in Qt's buffer when new data
 //                         has arrived and that number is above 0.
 //   OnConnectionLost      called once when the open port's device goes away (unplugged,
@@ -54,7 +60,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class ExceptionSink;
 class PortList;
 
 class TComPort : public QObject {
@@ -62,6 +70,10 @@ class TComPort : public QObject {
 public:
     using RxCharEvent = std::function<void(QObject *sender, int count)>;
     using ConnectionLostEvent = std::function<void(QObject *sender, int errorCode)>;
+    // Shows the settings dialog for `ports` and `current`; the chosen settings on OK, nothing
+    // on Cancel.
+    using SetupDialog = std::function<std::optional<TComPortSettings>(const QStringList &ports,
+                                                                      const TComPortSettings &current)>;
 
     explicit TComPort(QObject *parent = nullptr);
     ~TComPort() override; // closes a port that is still open
@@ -70,6 +82,8 @@ public:
     void SetSettings(const TComPortSettings &settings) { m_settings = settings; }
     // The list the settings dialog offers; the system's ports unless replaced (tests).
     void SetPortList(std::shared_ptr<const PortList> ports);
+    void SetSetupDialog(SetupDialog dialog) { m_setupDialog = std::move(dialog); }
+    void SetFailureSink(ExceptionSink *failures) { m_failures = failures; }
 
     // Virtual so that a test can stand in a port whose driver refuses a step.
     virtual void Open();
@@ -87,9 +101,13 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void applySettings();
     [[noreturn]] void failOpen(const char *message, int errorCode);
+    template <typename Call>
+    void dispatchGuarded(Call &&call);
 
     TComPortSettings m_settings;
     std::shared_ptr<const PortList> m_portList;
+    SetupDialog m_setupDialog;
+    ExceptionSink *m_failures = nullptr;
     std::unique_ptr<QSerialPort> m_port; // present only while open
     bool m_applying = false;             // Open() is applying the settings
     int m_dispatchDepth = 0;             // signals of m_port being delivered

@@ -89,3 +89,13 @@ TComPortSettings TComSetupFrm::Result() const
     }
     return result;
 }
+
+TComPort::SetupDialog ComSetupDialog()
+{
+    return [](const QStringList &ports, const TComPortSettings &current) -> std::optional<TComPortSettings> {
+        TComSetupFrm dialog(ports, current);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.Result();
+    };
+}

@@ -4,6 +4,7 @@
 // All lists but the port's are filled from the setting tables (serial/settingentries.h). The
 // port field is wide enough for a stable device link and shows the whole text as its tool tip.
 
+#include "serial/comport.h"
 #include "serial/comsettings.h"
 
 #include <QDialog>
@@ -31,3 +32,7 @@ private:
     std::unique_ptr<Ui::TComSetupFrm> m_ui;
     TComPortSettings m_current;
 };
+
+// The dialog as the port component shows it (TComPort::SetSetupDialog): modal, centred on the
+// screen.
+TComPort::SetupDialog ComSetupDialog();

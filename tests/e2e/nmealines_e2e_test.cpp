@@ -6,6 +6,7 @@
 #include "receiverprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -44,9 +45,11 @@ private slots:
         const QDeadlineTimer deadline((kStreamSeconds + 60) * 1000);
         while (receiver.ReportNames().isEmpty() && !deadline.hasExpired())
             QTest::qWait(200);
+        const QString held = QFileInfo(path).canonicalFilePath(); // while the device is there
         device.terminate(); // before its next save falls due
         QVERIFY(device.waitForFinished(10000));
-        QTest::qWait(500);
+        // The program lets go of the device once it has read the last byte before the hang-up.
+        QVERIFY(receiver.WaitUntilReleased(held, 30000));
         QCOMPARE(receiver.ReportNames().size(), 1);
 
         const QList<QByteArray> lines =

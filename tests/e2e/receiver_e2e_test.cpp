@@ -70,53 +70,33 @@ Ended runToEnd(const QStringList &arguments, const QProcessEnvironment &environm
 class ReceiverEndToEnd : public QObject {
     Q_OBJECT
 private slots:
-    void commandLineAnswersHelpVersionAndMistakes_data()
+    // Answered before any window exists, so over SSH or in a script too: no display at all.
+    void commandLineAnswersHelpVersionAndMistakesWithoutADisplay_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("printed");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--connect";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "2.0.0";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
-        QTest::newRow("two ports") << QStringList{"a", "b"} << 2 << "PORT";
-        QTest::newRow("help names the modes") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
-        QTest::newRow("unknown mode") << QStringList{"--commands", "line"} << 2 << "--commands";
-    }
-
-    void commandLineAnswersHelpVersionAndMistakes()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(int, exitCode);
-        QFETCH(QString, printed);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        const Ended ended = runToEnd(arguments, environment);
-        QCOMPARE(ended.code, exitCode);
-        QVERIFY2(ended.output.contains(printed.toLatin1()), qPrintable(printed));
-    }
-
-    void commandLineIsAnsweredWithoutADisplay_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("printed");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--commands <runs|lines|off>";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "KX4 Receiver 2 2.0.0";
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("help") << QStringList{"--help"} << 0
+                              << QStringList{"--connect", "--commands <runs|lines|off>", "[PORT]"};
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{"KX4 Receiver 2 2.0.0"};
         QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "--style=fusion", "--version"}
-                                               << 0 << "2.0.0";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "Unknown option 'bogus'";
-        QTest::newRow("unknown mode") << QStringList{"--commands", "all"} << 2 << "--commands";
+                                               << 0 << QStringList{"2.0.0"};
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QStringList{"Unknown option 'bogus'"};
+        QTest::newRow("two ports") << QStringList{"a", "b"} << 2 << QStringList{"Only one PORT may be given."};
+        QTest::newRow("unknown mode") << QStringList{"--commands", "line"} << 2
+                                      << QStringList{"Unknown value for --commands: line (runs, lines or off)."};
     }
 
-    void commandLineIsAnsweredWithoutADisplay()
+    void commandLineAnswersHelpVersionAndMistakesWithoutADisplay()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
-        QFETCH(QString, printed);
+        QFETCH(QStringList, printed);
         const Ended ended = runToEnd(arguments, withoutDisplay());
         QCOMPARE(ended.status, QProcess::NormalExit);
         QCOMPARE(ended.code, exitCode);
-        QVERIFY2(ended.output.contains(printed.toLatin1()), ended.output.constData());
+        for (const QString &text : printed)
+            QVERIFY2(ended.output.contains(text.toLatin1()), ended.output.constData());
         QVERIFY2(!ended.output.contains("display"), ended.output.constData());
     }
 

@@ -39,15 +39,37 @@ bool ReceiverProcess::Running() const
     return m_process.state() == QProcess::Running;
 }
 
+bool ReceiverProcess::holds(const QString &target) const
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process.processId());
+    for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString held = fd.symLinkTarget();
+        if (held == target || held == target + QStringLiteral(" (deleted)"))
+            return true;
+    }
+    return false;
+}
+
 bool ReceiverProcess::WaitUntilOpen(const QString &device, int timeoutMs)
 {
     const QString target = QFileInfo(device).canonicalFilePath();
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(m_process.processId());
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired() && Running()) {
-        for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-            if (fd.symLinkTarget() == target)
-                return true;
+        if (holds(target))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+bool ReceiverProcess::WaitUntilReleased(const QString &device, int timeoutMs)
+{
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    const QString target = canonical.isEmpty() ? device : canonical;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && Running()) {
+        if (!holds(target))
+            return true;
         QThread::msleep(20);
     }
     return false;

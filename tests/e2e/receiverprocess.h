@@ -33,6 +33,9 @@ public:
 
     // True once the program holds `device` open (its resolved path), within `timeoutMs`.
     bool WaitUntilOpen(const QString &device, int timeoutMs);
+    // True once the program holds no descriptor of `device` (resolved while it still exists,
+    // so a device that went away is found by its old path), within `timeoutMs`.
+    bool WaitUntilReleased(const QString &device, int timeoutMs);
 
     // Sends forced saves until the first report shows the program is receiving: bytes that
     // arrive while it is still opening the port are discarded by it.
@@ -43,6 +46,8 @@ public:
     QByteArray ReportContent(const QString &name) const;
 
 private:
+    bool holds(const QString &target) const;
+
     QTemporaryDir m_folder;
     QProcess m_process;
 };

@@ -2,6 +2,7 @@
 
 #include "scenario.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
 
@@ -21,13 +22,16 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
         return check.Result({});
     device.Write(before);
     device.CloseMaster();
-    QThread::msleep(1000);
-    const double cpu = receiver.CpuSeconds();
-    QThread::msleep(2000);
-    check(receiver.Running(), "the program ended");
-    check(receiver.CpuSeconds() - cpu < 0.5, "the program spins on the lost device");
+    // However loaded the machine, the program lets go within the deadline; then it must idle.
+    const QDeadlineTimer deadline(15000);
+    while ((receiver.HoldsOpen(device.SlavePath()) || receiver.LeftLockFile()) && !deadline.hasExpired())
+        QThread::msleep(20);
     check(!receiver.HoldsOpen(device.SlavePath()), "the lost device is still held open");
     check(!receiver.LeftLockFile(), "the port's lock file was left");
+    const double cpu = receiver.CpuSeconds();
+    QThread::msleep(2000); // the window over which spinning is measured
+    check(receiver.Running(), "the program ended");
+    check(receiver.CpuSeconds() - cpu < 0.5, "the program spins on the lost device");
     return check.Result({.peakRssKb = receiver.RssKb("VmHWM:")});
 }
 

@@ -37,18 +37,18 @@ private slots:
     {
         Connected c;
         QVERIFY(c.f.form->Port().Connected());
-        QCOMPARE(c.f.caption(), kCaptionDisconnect);
-        QCOMPARE(c.f.status(), kStatusConnected);
+        QCOMPARE(c.f.caption(), literal::kCaptionDisconnect);
+        QCOMPARE(c.f.status(), literal::kStatusConnected);
 
         QVERIFY(c.pty.Write("abc\r\n"));
         QTRY_COMPARE(c.f.viewLines(), QStringList{"abc"});
 
         c.f.form->ConnectAction().trigger();
         QVERIFY(!c.f.form->Port().Connected());
-        QCOMPARE(c.f.caption(), kCaptionConnect);
-        QCOMPARE(c.f.status(), kStatusNotConnected);
+        QCOMPARE(c.f.caption(), literal::kCaptionConnect);
+        QCOMPARE(c.f.status(), literal::kStatusNotConnected);
         c.f.form->Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusNotConnected); // the receiving flag went with the close
+        QCOMPARE(c.f.status(), literal::kStatusNotConnected); // the receiving flag went with the close
         QCOMPARE(c.f.viewLines(), QStringList{"abc"});
     }
 
@@ -57,16 +57,16 @@ private slots:
         Connected c;
         TForm1 &form = *c.f.form;
         form.Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusConnected);
+        QCOMPARE(c.f.status(), literal::kStatusConnected);
         QVERIFY(c.pty.Write("x\r\n"));
         QTRY_COMPARE(c.f.viewLines(), QStringList{"x"});
         form.Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusReceiving);
+        QCOMPARE(c.f.status(), literal::kStatusReceiving);
         form.Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusConnected);
+        QCOMPARE(c.f.status(), literal::kStatusConnected);
         form.ConnectAction().trigger();
         form.Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusNotConnected);
+        QCOMPARE(c.f.status(), literal::kStatusNotConnected);
     }
 
     void failedConnectIsLoggedAndCanBeRetried()
@@ -75,8 +75,8 @@ private slots:
         f.usePort(QStringLiteral("/dev/kx4-no-such-port"));
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure);
-        QCOMPARE(f.caption(), kCaptionConnect);
-        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(f.caption(), literal::kCaptionConnect);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
         f.form->ConnectAction().trigger();
         QCOMPARE(f.viewLines(), kOpenFailure + kOpenFailure);
     }
@@ -87,18 +87,18 @@ private slots:
         QVERIFY(c.pty.Write("x\r\n"));
         QTRY_COMPARE(c.f.viewLines(), QStringList{"x"});
         c.f.form->Timer1Timer(nullptr);
-        QCOMPARE(c.f.status(), kStatusReceiving);
+        QCOMPARE(c.f.status(), literal::kStatusReceiving);
         c.f.form->StatusTimer().setInterval(50);
 
         const TComPortSettings before = c.f.form->Port().Settings();
         QStringList seenInDialog;
         whenModal([&](QWidget *dialog) {
             seenInDialog << c.f.caption() << c.f.status();
-            QTRY_COMPARE(c.f.status(), kStatusNotConnected); // ticks go on under the dialog
+            QTRY_COMPARE(c.f.status(), literal::kStatusNotConnected); // ticks go on under the dialog
             static_cast<QDialog *>(dialog)->reject();
         });
         c.f.form->SetupAction().trigger();
-        QCOMPARE(seenInDialog, (QStringList{kCaptionConnect, kStatusReceiving}));
+        QCOMPARE(seenInDialog, (QStringList{literal::kCaptionConnect, literal::kStatusReceiving}));
         QVERIFY(!c.f.form->Port().Connected());
         QCOMPARE(c.f.form->Port().Settings(), before);
     }
@@ -127,10 +127,13 @@ private slots:
         FormFixture f;
         f.ports->fail = true;
         bool dialogShown = false;
-        whenModal([&](QWidget *dialog) { dialogShown = true; static_cast<QDialog *>(dialog)->reject(); });
-        f.form->SetupAction().trigger();
-        QTest::qWait(100);
+        QTimer *poll = whenModal([&](QWidget *dialog) {
+            dialogShown = true;
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        f.form->SetupAction().trigger(); // a dialog would have run its loop in here
         QVERIFY(!dialogShown);
+        delete poll;
         QCOMPARE(f.viewLines(), (QStringList{"05 Mar 09 @ 07:08:09", "EComPort",
                                              "Registry error (win error code: 5)"}));
     }
@@ -178,19 +181,20 @@ private slots:
         f.form->ConnectAction().trigger();
         device.GoAway();
         QTRY_COMPARE(f.viewLines().size(), 3);
-        QCOMPARE(f.caption(), kCaptionConnect);
-        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(f.caption(), literal::kCaptionConnect);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
 
         device.ComeBack();
         if (checked) {
-            QTRY_COMPARE_WITH_TIMEOUT(f.caption(), kCaptionDisconnect, 5000);
-            QCOMPARE(f.status(), kStatusConnected);
+            QTRY_COMPARE_WITH_TIMEOUT(f.caption(), literal::kCaptionDisconnect, 5000);
+            QCOMPARE(f.status(), literal::kStatusConnected);
             QVERIFY(device.Device().Write("back\r\n"));
             QTRY_COMPARE(f.viewLines().last(), QStringLiteral("back"));
         } else {
-            QTest::qWait(1500);
+            QCoreApplication::processEvents();
+            QVERIFY(!f.form->Connection().Reconnecting()); // no attempt will come
             QVERIFY(!f.form->Port().Connected());
-            QCOMPARE(f.caption(), kCaptionConnect);
+            QCOMPARE(f.caption(), literal::kCaptionConnect);
         }
         QCOMPARE(f.viewLines().size(), checked ? 4 : 3); // the loss, logged once
     }
@@ -205,8 +209,8 @@ private slots:
         QTRY_COMPARE(f.viewLines().size(), 3);
         QCOMPARE(f.viewLines()[1], QStringLiteral("EComPort"));
         QVERIFY(f.viewLines()[2].startsWith(QStringLiteral("Connection to the port was lost (win error code: ")));
-        QCOMPARE(f.caption(), kCaptionConnect);
-        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(f.caption(), literal::kCaptionConnect);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
 
         pty = std::make_unique<Pty>();
         f.usePort(pty->SlavePath());

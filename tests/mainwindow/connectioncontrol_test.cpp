@@ -38,30 +38,31 @@ Q_DECLARE_METATYPE(LinkStatus)
 class ConnectionControlTest : public QObject {
     Q_OBJECT
 private slots:
+    // The receiving flag is seen through the status taken after the command: data that came
+    // before a Setup still shows once, as the flag is left to the timer.
     void everyCommandFromEachState_data()
     {
         QTest::addColumn<bool>("startOpen");
         QTest::addColumn<Command>("command");
         QTest::addColumn<bool>("openAfter");
         QTest::addColumn<QStringList>("changes");
-        QTest::addColumn<bool>("lineAndMarkersDropped");
-        QTest::addColumn<int>("receivingAfter");
+        QTest::addColumn<LinkStatus>("statusAfter");
         QTest::addColumn<QStringList>("log");
-        // From closed, the receiving flag is still set by data that came before a Setup.
         QTest::newRow("closed: Connect") << false << Command::Toggle << true << QStringList{"open Connected"}
-                                         << true << 0 << QStringList{};
-        QTest::newRow("closed: Setup") << false << Command::Setup << false << QStringList{} << true << 1
-                                       << QStringList{};
-        QTest::newRow("closed: Exit") << false << Command::Exit << false << QStringList{} << false << 1
-                                      << QStringList{};
+                                         << LinkStatus::Connected << QStringList{};
+        QTest::newRow("closed: Setup") << false << Command::Setup << false << QStringList{}
+                                       << LinkStatus::Receiving << QStringList{};
+        QTest::newRow("closed: Exit") << false << Command::Exit << false << QStringList{}
+                                      << LinkStatus::Receiving << QStringList{};
         QTest::newRow("open: Disconnect") << true << Command::Toggle << false
-                                          << QStringList{"closed NotConnected"} << true << 0 << QStringList{};
-        QTest::newRow("open: Setup") << true << Command::Setup << false << QStringList{"closed"} << true << 1
-                                     << QStringList{};
-        QTest::newRow("open: Exit") << true << Command::Exit << false << QStringList{"closed"} << false << 1
-                                    << QStringList{};
+                                          << QStringList{"closed NotConnected"} << LinkStatus::NotConnected
+                                          << QStringList{};
+        QTest::newRow("open: Setup") << true << Command::Setup << false << QStringList{"closed"}
+                                     << LinkStatus::Receiving << QStringList{};
+        QTest::newRow("open: Exit") << true << Command::Exit << false << QStringList{"closed"}
+                                    << LinkStatus::Receiving << QStringList{};
         QTest::newRow("open: device lost") << true << Command::Lost << false
-                                           << QStringList{"closed NotConnected"} << true << 0
+                                           << QStringList{"closed NotConnected"} << LinkStatus::NotConnected
                                            << QStringList{kLostEntry};
     }
 
@@ -72,15 +73,12 @@ private slots:
         Pty pty;
         ControlFixture f;
         f.usePort(pty.SlavePath());
-        if (startOpen) {
-            f.control.Toggle();
-            QVERIFY(pty.Write("ab**"));
-            QTRY_COMPARE(f.state().starCount, 2);
-        } else {
-            f.state().receiving = 1;
-            f.state().lineLength = 2;
-            f.state().starCount = 2;
-        }
+        f.control.Toggle();
+        QVERIFY(pty.Write("x\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"x"}); // the receiving flag is set now
+        if (!startOpen)
+            f.control.PrepareForSetup(); // closed, the flag still set
+        f.control.SetReconnect(false);
         f.changes.clear();
 
         switch (command) {
@@ -95,54 +93,53 @@ private slots:
 
         QTEST(f.port.Connected(), "openAfter");
         QTEST(f.changes, "changes");
-        QFETCH(bool, lineAndMarkersDropped);
-        QCOMPARE(f.state().starCount, lineAndMarkersDropped ? 0 : 2);
-        QCOMPARE(f.state().lineLength, lineAndMarkersDropped ? 0 : 2);
-        QTEST(int(f.state().receiving), "receivingAfter");
+        QTEST(f.control.TakeStatus(), "statusAfter");
         QTEST(f.log, "log");
     }
 
-    void tickDecidesFromFlagThenPort_data()
+    void statusIsTakenFromTheFlagThenThePort_data()
     {
         QTest::addColumn<bool>("open");
-        QTest::addColumn<int>("receiving");
+        QTest::addColumn<bool>("dataCame");
         QTest::addColumn<LinkStatus>("status");
-        QTest::newRow("open, data came") << true << 1 << LinkStatus::Receiving;
-        QTest::newRow("open, quiet") << true << 0 << LinkStatus::Connected;
-        QTest::newRow("closed, data came before the close") << false << 1 << LinkStatus::Receiving;
-        QTest::newRow("closed, quiet") << false << 0 << LinkStatus::NotConnected;
+        QTest::newRow("open, data came") << true << true << LinkStatus::Receiving;
+        QTest::newRow("open, quiet") << true << false << LinkStatus::Connected;
+        QTest::newRow("closed, data came before the close") << false << true << LinkStatus::Receiving;
+        QTest::newRow("closed, quiet") << false << false << LinkStatus::NotConnected;
     }
 
-    void tickDecidesFromFlagThenPort()
+    void statusIsTakenFromTheFlagThenThePort()
     {
         QFETCH(bool, open);
-        QFETCH(int, receiving);
+        QFETCH(bool, dataCame);
         Pty pty;
         ControlFixture f;
         f.usePort(pty.SlavePath());
-        if (open)
+        if (open || dataCame)
             f.control.Toggle();
-        f.state().receiving = std::uint8_t(receiving);
-        QTEST(f.control.Tick(), "status");
-        QCOMPARE(f.state().receiving, 0);
-        QCOMPARE(f.control.Tick(), open ? LinkStatus::Connected : LinkStatus::NotConnected);
+        if (dataCame) {
+            QVERIFY(pty.Write("x\r\n"));
+            QTRY_COMPARE(f.viewLines(), QStringList{"x"});
+        }
+        if (!open && dataCame)
+            f.control.PrepareForSetup(); // closes and leaves the flag to the timer
+        QTEST(f.control.TakeStatus(), "status");
+        QCOMPARE(f.control.TakeStatus(), open ? LinkStatus::Connected : LinkStatus::NotConnected);
     }
 
+    // However far the partial line and run had got when the command came (the bytes may not
+    // even have been read yet), nothing of them completes after it.
     void partialLineAndMarkerRunDoNotSurviveReopenOrSetup()
     {
         Connected c;
         QVERIFY(c.pty.Write("abc\r\npar**"));
-        QTRY_COMPARE(c.f.state().starCount, 2);
-        QCOMPARE(c.f.state().lineLength, 3);
+        QTRY_COMPARE(c.f.viewLines(), QStringList{"abc"});
         c.f.control.Toggle();
         c.f.control.Toggle();
-        QCOMPARE(c.f.state().starCount, 0);
         QVERIFY(c.pty.Write("*tial\r\n~~"));
-        QTRY_COMPARE(c.f.state().tildeCount, 2);
-        QCOMPARE(c.f.viewLines(), (QStringList{"abc", "tial"}));
+        QTRY_COMPARE(c.f.viewLines(), (QStringList{"abc", "tial"}));
 
         c.f.control.PrepareForSetup();
-        QCOMPARE(c.f.state().tildeCount, 0);
         c.f.control.Toggle();
         QVERIFY(c.pty.Write("~\r\n"));
         QTRY_COMPARE(c.f.viewLines().size(), 3);
@@ -150,29 +147,31 @@ private slots:
         QCOMPARE(reportFiles(c.f), QStringList{});
     }
 
-    void changingTheCommandModeDropsAPartialRunButNotTheLine()
+    void theCommandModeReachesTheInterpreter()
     {
         Connected c;
-        QVERIFY(c.pty.Write("ab**"));
-        QTRY_COMPARE(c.f.state().starCount, 2);
         c.f.control.SetCommandMode(CommandMode::Lines);
         QCOMPARE(c.f.control.GetCommandMode(), CommandMode::Lines);
-        QCOMPARE(c.f.state().starCount, 0);
-        QCOMPARE(c.f.state().lineLength, 2);
-        QVERIFY(c.pty.Write("*c\r\n"));
-        QTRY_COMPARE(c.f.viewLines(), QStringList{"ab*c"}); // the star is text in this mode
+        QVERIFY(c.pty.Write("$GPGGA,1*4F\r\n***\r\n"));
+        QTRY_COMPARE(reportFiles(c.f).size(), 1); // the star of a checksum is text in this mode
+        QCOMPARE(c.f.viewLines().first(), QStringLiteral("$GPGGA,1*4F"));
     }
 
+    // A failed Connect clears the flag that data before a Setup had set.
     void failedOpenThrowsAndCanBeRetried()
     {
+        Pty pty;
         ControlFixture f;
+        f.usePort(pty.SlavePath());
+        f.control.Toggle();
+        QVERIFY(pty.Write("x\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"x"});
+        f.control.PrepareForSetup();
+        f.changes.clear();
         f.usePort(QStringLiteral("/dev/kx4-no-such-port"));
-        f.state().starCount = 2;
-        f.state().receiving = 1;
         f.run([&] { f.control.Toggle(); });
         QCOMPARE(f.log, QStringList{"EComPort: Unable to open com port (win error code: 2)"});
-        QCOMPARE(f.state().starCount, 0);
-        QCOMPARE(f.state().receiving, 0);
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::NotConnected);
         QCOMPARE(f.changes, QStringList{});
         f.run([&] { f.control.Toggle(); });
         QCOMPARE(f.log.size(), 2);
@@ -242,36 +241,14 @@ private slots:
         QCOMPARE(f.log, QStringList{logged});
         QVERIFY(!f.port.Connected());
         QCOMPARE(f.changes, QStringList{});
-        QVERIFY(pty.Write("not seen\r\n"));
-        QTest::qWait(100);
-        QCOMPARE(f.viewLines(), QStringList{});
-        QCOMPARE(f.control.Tick(), LinkStatus::NotConnected);
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::NotConnected);
 
         f.port.failModemRead = f.port.refusePurge = false;
         f.control.Toggle();
         QVERIFY(f.port.Connected());
         QCOMPARE(f.changes, QStringList{"open Connected"});
-    }
-
-    void lostDeviceIsLoggedOnceAndPortCanBeOpenedAgain()
-    {
-        auto pty = std::make_unique<Pty>();
-        ControlFixture f;
-        f.usePort(pty->SlavePath());
-        f.control.SetReconnect(false);
-        f.control.Toggle();
-        pty->CloseMaster();
-        QTRY_COMPARE(f.log, QStringList{kLostEntry});
-        QTest::qWait(300);
-        QCOMPARE(f.log, QStringList{kLostEntry}); // no repeated entries
-        QVERIFY(!f.control.Reconnecting());
-
-        pty = std::make_unique<Pty>();
-        f.usePort(pty->SlavePath());
-        f.control.Toggle();
-        QVERIFY(f.port.Connected());
-        QVERIFY(pty->Write("back\r\n"));
-        QTRY_COMPARE(f.viewLines(), QStringList{"back"});
+        QVERIFY(pty.Write("seen\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"seen"});
     }
 
     void receivedCommandsClearAndSaveReports()
@@ -283,13 +260,13 @@ private slots:
         QFile report(QDir(c.f.dir.path()).filePath(csv));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
-        QCOMPARE(c.f.opener.calls.value(0), qMakePair(csv, QString()));
+        QCOMPARE(c.f.opener.requests.at(0), (OpenRequest{csv, QString()}));
         QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
 
         QVERIFY(c.pty.Write("ab^^^"));
         const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
-        QTRY_COMPARE(c.f.opener.calls.size(), 2);
-        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), txt));
+        QTRY_COMPARE(c.f.opener.requests.size(), 2u);
+        QCOMPARE(c.f.opener.requests[1], (OpenRequest{QStringLiteral("write.exe"), txt}));
         QVERIFY(reportFiles(c.f).contains(txt));
     }
 };

@@ -42,6 +42,16 @@ inline QString logEntry(const Exception &e)
     return QString::fromLatin1(e.ClassName()) + QStringLiteral(": ") + QString::fromStdString(e.Message());
 }
 
+// What the control logs, as the window's exception log would get it.
+class LoggedList final : public ExceptionSink {
+public:
+    explicit LoggedList(QStringList &log) : m_log(log) {}
+    void Log(const Exception &failure) override { m_log << logEntry(failure); }
+
+private:
+    QStringList &m_log;
+};
+
 inline QString statusName(LinkStatus status)
 {
     switch (status) {
@@ -56,13 +66,13 @@ class ControlFixture {
 public:
     explicit ControlFixture(QString reportDirectory = {})
         : control(port, lines, opener, clock, reportDirectory.isEmpty() ? dir.path() : reportDirectory,
-                  [this](const Exception &e) { log << logEntry(e); })
+                  logged)
     {
         control.OnOpenChanged = [this](bool open, std::optional<LinkStatus> shown) {
             changes << QString(open ? "open" : "closed") + (shown ? " " + statusName(*shown) : QString());
         };
-        port.OnRxChar = [this](QObject *, int count) { control.OnRxChar(count); };
-        port.OnConnectionLost = [this](QObject *, int code) { control.OnConnectionLost(code); };
+        // Attempts a fiftieth as often as the program's, so waits for them are short.
+        control.SetReconnectInterval(20);
     }
 
     void usePort(const QString &path)
@@ -90,8 +100,6 @@ public:
         return result;
     }
 
-    ReceiveState &state() { return control.State(); }
-
     QTemporaryDir dir;
     RecordingOpener opener;
     FixedClock clock{fixtureTime()};
@@ -99,5 +107,6 @@ public:
     StandInPort port;
     QStringList log;     // "EComPort: message", as the window would log it
     QStringList changes; // "open Connected", "closed NotConnected", "closed" (status left)
+    LoggedList logged{log};
     ConnectionControl control;
 };

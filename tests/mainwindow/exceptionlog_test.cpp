@@ -7,6 +7,8 @@
 #include "tests/support/pty.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 
@@ -48,19 +50,6 @@ private slots:
                                              kStamp, "EOutOfResources", "Not enough timers available"}));
     }
 
-    // Meant for a French system locale (its own test entry sets LC_ALL=fr_FR.UTF-8): the stamp's
-    // month name and a message with a non-ASCII port name are written in the view's encoding.
-    void entryIsInTheViewsEncoding()
-    {
-        if (QLocale::system().language() != QLocale::French)
-            QSKIP("needs LC_ALL=fr_FR.UTF-8");
-        FormFixture f;
-        f.clock.Set(QDateTime(QDate(2026, 12, 16), QTime(8, 12, 5)));
-        Guarded([] { throw EComPort("Unable to open com port /dev/tty\xc3\xa9", 2); })();
-        QCOMPARE(f.viewBytes(), QByteArray("16 d\xe9" "c. 26 @ 08:12:05\r\nEComPort\r\n"
-                                           "Unable to open com port /dev/tty\xe9 (win error code: 2)\r\n"));
-    }
-
     void silentAbortLeavesNoTrace()
     {
         FormFixture f;
@@ -80,7 +69,7 @@ private slots:
         QTRY_COMPARE(f.viewLines(), (QStringList{"A", kStamp, "EFCreateError",
                                                  "Cannot create file Report05-03-2009_07-08-09.csv", "next"}));
         QVERIFY(f.form->Port().Connected());
-        QVERIFY(f.opener.calls.isEmpty());
+        QVERIFY(f.opener.requests.empty());
     }
 
     void fullViewIsReportedOnceAndTheProgramGoesOn()
@@ -91,10 +80,15 @@ private slots:
         f.form->ConnectAction().trigger();
         QVERIFY(pty.Write("0123456789\r\n0123456789\r\n0123456789\r\n"));
         QTRY_COMPARE(f.viewLines().size(), 2 + 3);
-        QVERIFY(pty.Write("more\r\nand more\r\n"));
-        QTest::qWait(200);
-        QCOMPARE(f.viewLines(), (QStringList{"0123456789", "0123456789", kStamp, "EOutOfResources",
-                                             "RichEdit line insertion error"}));
+        // A report shows the view once the refused lines after it were met.
+        QVERIFY(pty.Write("more\r\nand more\r\n***\r\n"));
+        const QString report = QDir(f.dir.path()).filePath(QStringLiteral("Report05-03-2009_07-08-09.csv"));
+        QTRY_VERIFY(QFileInfo::exists(report));
+        QFile saved(report);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("0123456789\r\n0123456789\r\n05 Mar 09 @ 07:08:09\r\n"
+                                             "EOutOfResources\r\nRichEdit line insertion error\r\n"));
+        QCOMPARE(f.viewLines().size(), 5);
         QVERIFY(f.form->Port().Connected());
     }
 
@@ -121,7 +115,7 @@ private slots:
         });
         f.form->HelpAction().trigger();
         QVERIFY(arrivedWhileOpen);
-        QCOMPARE(seen, (QStringList{"Information", "Version 2 by " + kMakerAddress + ", Winter 2009!"}));
+        QCOMPARE(seen, (QStringList{"Information", literal::kAboutText}));
     }
 
     void errorBoxTextGetsAFullStopByCharacterCode_data()

@@ -3,11 +3,12 @@
 // folder and a port list the test fills.
 
 #include "mainwindow/Unit1.h"
+#include "tests/mainwindow/texts.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/exceptions.h"
-#include "platform/shellopener.h"
-#include "serial/portlist.h"
+#include "tests/support/fakeportlist.h"
+#include "tests/support/recordingopener.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -16,22 +17,6 @@
 
 #include <functional>
 #include <memory>
-
-struct RecordingOpener final : ShellOpener {
-    QList<QPair<QString, QString>> calls;
-    void Open(const QString &file, const QString &parameters) override { calls << qMakePair(file, parameters); }
-};
-
-struct FakePortList final : PortList {
-    QStringList ports;
-    bool fail = false;
-    QStringList Ports() const override
-    {
-        if (fail)
-            throw EComPort("Registry error", 5);
-        return ports;
-    }
-};
 
 inline QDateTime fixtureTime()
 {
@@ -83,8 +68,9 @@ public:
     std::unique_ptr<TForm1> form;
 };
 
-// Runs `act` on the modal dialog once one is open (the caller then enters its loop).
-inline void whenModal(std::function<void(QWidget *)> act)
+// Runs `act` on the modal dialog once one is open (the caller then enters its loop). The poll
+// ends with the first dialog; a test that expects none deletes it.
+inline QTimer *whenModal(std::function<void(QWidget *)> act)
 {
     auto *poll = new QTimer;
     poll->setInterval(20);
@@ -96,6 +82,7 @@ inline void whenModal(std::function<void(QWidget *)> act)
         }
     });
     poll->start();
+    return poll;
 }
 
 // The application object the program runs under, so failures take the program's road.

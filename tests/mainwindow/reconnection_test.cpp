@@ -1,9 +1,11 @@
-// Automatic reconnection of ConnectionControl over pseudo-terminals under a fixed link: the
-// lost device is found again and received as after a Connect, failed attempts leave no trace,
-// and the operator's commands end the waiting.
+// A lost device and automatic reconnection of ConnectionControl over pseudo-terminals under a
+// fixed link: the loss is logged once, the device is found again and received as after a
+// Connect, failed attempts leave no trace, and the operator's commands end the waiting. The
+// fixture tries every 20 ms, so waits count attempts instead of sleeping.
 
 #include "controlfixture.h"
 #include "linkeddevice.h"
+#include "tests/support/pty.h"
 
 #include <QTest>
 
@@ -36,25 +38,45 @@ private slots:
         f.usePort(device.Path());
         f.control.Toggle();
         QVERIFY(device.Device().Write("par**"));
-        QTRY_COMPARE(f.state().starCount, 2);
         device.GoAway();
         QTRY_COMPARE(f.log, QStringList{kLostEntry});
         QCOMPARE(f.changes, (QStringList{"open Connected", "closed NotConnected"}));
         QVERIFY(f.control.Reconnecting());
 
-        QTest::qWait(2 * ConnectionControl::kReconnectIntervalMs + 200); // attempts fail unseen
-        QCOMPARE(f.log, QStringList{kLostEntry});
+        QTRY_VERIFY(f.control.ReconnectAttempts() >= 3); // attempts fail unseen
+        QCOMPARE(f.log, QStringList{kLostEntry});        // and the loss is not logged again
         QCOMPARE(f.changes.size(), 2);
-        QCOMPARE(f.control.Tick(), LinkStatus::NotConnected);
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::NotConnected);
 
         device.ComeBack();
-        QTRY_VERIFY_WITH_TIMEOUT(f.port.Connected(), 5000);
+        QTRY_VERIFY(f.port.Connected());
         QVERIFY(!f.control.Reconnecting());
         QCOMPARE(f.changes.last(), QStringLiteral("open Connected"));
-        QCOMPARE(f.state().starCount, 0);
-        QVERIFY(device.Device().Write("*tial\r\n"));
+        QVERIFY(device.Device().Write("*tial\r\n")); // the run cut by the loss does not complete
         QTRY_COMPARE(f.viewLines(), QStringList{"tial"});
         QCOMPARE(f.log, QStringList{kLostEntry});
+    }
+
+    // Switched off, a lost device stays closed and the operator opens the port again.
+    void lostDeviceWithoutReconnectionIsOpenedByTheOperator()
+    {
+        auto pty = std::make_unique<Pty>();
+        ControlFixture f;
+        f.usePort(pty->SlavePath());
+        f.control.SetReconnect(false);
+        f.control.Toggle();
+        pty->CloseMaster();
+        QTRY_COMPARE(f.log, QStringList{kLostEntry});
+        QVERIFY(!f.control.Reconnecting());
+
+        pty = std::make_unique<Pty>();
+        f.usePort(pty->SlavePath());
+        f.control.Toggle();
+        QVERIFY(f.port.Connected());
+        QVERIFY(pty->Write("back\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"back"});
+        QCOMPARE(f.log, QStringList{kLostEntry}); // no repeated entries meanwhile
+        QCOMPARE(f.control.ReconnectAttempts(), 0);
     }
 
     void waitingEndsOnConnectSetupExitOrSwitchingOff_data()
@@ -82,8 +104,10 @@ private slots:
             l.f.control.SetReconnect(false);
         QVERIFY(!l.f.control.Reconnecting());
         QTEST(l.f.log, "log");
+        const int attempts = l.f.control.ReconnectAttempts();
         l.device.ComeBack();
-        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
+        QCoreApplication::processEvents();
+        QCOMPARE(l.f.control.ReconnectAttempts(), attempts); // no timer left to try again
         QVERIFY(!l.f.port.Connected());
     }
 
@@ -92,12 +116,13 @@ private slots:
         Lost l;
         l.f.port.failModemRead = true;
         l.device.ComeBack();
-        QTest::qWait(ConnectionControl::kReconnectIntervalMs + 300);
+        const int attempts = l.f.control.ReconnectAttempts();
+        QTRY_VERIFY(l.f.control.ReconnectAttempts() >= attempts + 3); // each opens and fails
         QVERIFY(!l.f.port.Connected());
         QVERIFY(l.f.control.Reconnecting());
         QCOMPARE(l.f.log, QStringList{});
         l.f.port.failModemRead = false;
-        QTRY_VERIFY_WITH_TIMEOUT(l.f.port.Connected(), 5000);
+        QTRY_VERIFY(l.f.port.Connected());
     }
 };
 

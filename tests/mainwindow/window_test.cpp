@@ -19,22 +19,30 @@ private slots:
         QCOMPARE(f.form->windowTitle(), QStringLiteral("Vantrel GPS Receiver 2"));
         QCOMPARE(TApplication::Instance()->Title(), QStringLiteral("KX4 Receiver 2"));
         QVERIFY(f.viewLines().isEmpty());
-        QCOMPARE(f.status(), kStatusNotConnected);
-        QCOMPARE(f.caption(), kCaptionConnect);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
+        QCOMPARE(f.caption(), literal::kCaptionConnect);
         QVERIFY(!f.form->Port().Connected());
         QCOMPARE(f.form->StatusTimer().interval(), 1000);
         QVERIFY(f.form->StatusTimer().isActive());
 
+        // The first serial port of the system, 9600 8N1, no flow control, DTR and RTS held off.
         const TComPortSettings start = f.form->Port().Settings();
-        QCOMPARE(start, TComPortSettings{});
-        QCOMPARE(start.Port, kDefaultPortName);
+        QCOMPARE(start.Port, QStringLiteral("ttyS0"));
         QCOMPARE(start.BaudRate, TBaudRate::br9600);
+        QCOMPARE(start.CustomBaudRate, 9600);
+        QCOMPARE(start.DataBits, TDataBits::dbEight);
+        QCOMPARE(start.StopBits, TStopBits::sbOneStopBit);
+        QCOMPARE(start.Parity.Bits, TParityBits::prNone);
+        QCOMPARE(start.FlowControl.OutCTSFlow, false);
+        QCOMPARE(start.FlowControl.OutDSRFlow, false);
         QCOMPARE(start.FlowControl.ControlDTR, TDTRFlowControl::dtrDisable);
         QCOMPARE(start.FlowControl.ControlRTS, TRTSFlowControl::rtsDisable);
+        QCOMPARE(start.FlowControl.XonXoffOut, false);
+        QCOMPARE(start.FlowControl.XonXoffIn, false);
 
         QSignalSpy ticks(&f.form->StatusTimer(), &QTimer::timeout);
         QVERIFY(ticks.wait(3000));
-        QCOMPARE(f.status(), kStatusNotConnected);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
     }
 
     void menuTreeHasCaptionsWithAccessKeys()

@@ -5,8 +5,8 @@
 #include "platform/shellopener.h"
 #include "receiver/memorylines.h"
 #include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
+#include "tests/support/failurelist.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,19 +70,19 @@ CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture, Comm
     ReplaySummary &s = replay.summary;
     const QByteArray input = ReplayInput(capture, mode);
     QTemporaryDir folder;
-    ReceiveState state;
     CountingLines lines;
     SummarisingOpener opener(folder.path(), s.reports);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));
     ReportSave reports(lines, opener, clock, folder.path());
-    ReceiveInterpreter interpreter(state, lines, reports, [&replay](const Exception &failure) {
-        replay.failures << QString::fromStdString(failure.ClassName() + (": " + failure.Message()));
-    });
+    FailureList failures;
+    ReceiveInterpreter interpreter(lines, reports, failures);
     interpreter.SetMode(mode);
     for (qsizetype at = 0; at < input.size(); at += qsizetype(kBatch))
         interpreter.Interpret(input.constData() + at,
                               std::min(kBatch, std::size_t(input.size() - at)));
 
+    for (const std::string &failure : failures.entries)
+        replay.failures << QString::fromStdString(failure);
     s.capture = name;
     s.inputBytes = input.size();
     for (const ReplayReport &report : s.reports)

@@ -1,7 +1,8 @@
 // Every device capture, replayed through the interpreter in the runs and the lines mode, gives
 // its stored summary (tests/data/<capture>[.lines].summary; `make summaries` regenerates them).
 // In the lines mode the replay must also show every line as the receiver sent it, checksums
-// included, and save nothing before the closing command.
+// included, and save nothing before the closing command; in the runs mode its commands must be
+// the ones an independent count of the capture's marker runs gives.
 
 #include "capturereplay.h"
 
@@ -83,6 +84,63 @@ INSTANTIATE_TEST_SUITE_P(Replays, Capture,
                              for (char &c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name + "_" + std::string(CommandModeName(std::get<1>(info.param)));
+                         });
+
+// The commands a device's bytes give in the runs mode, counted from the marker runs alone: a
+// marker adds to its own run and ends the others, a line feed ends a run of three '~' (clear)
+// or '*' (CSV save), the third '^' saves a text report at once, and every command ends all
+// three runs. Nothing else (text, line lengths, zero bytes) changes a run.
+struct Commands {
+    qint64 clears = 0, csv = 0, txt = 0;
+};
+
+Commands countCommands(const QByteArray &bytes)
+{
+    Commands c;
+    qint64 tilde = 0, star = 0, caret = 0;
+    const auto endRuns = [&] { tilde = star = caret = 0; };
+    for (const char byte : bytes) {
+        if (byte == '~') {
+            ++tilde;
+            star = caret = 0;
+        } else if (byte == '*') {
+            ++star;
+            tilde = caret = 0;
+        } else if (byte == '^') {
+            ++caret;
+            tilde = star = 0;
+            if (caret == 3) {
+                ++c.txt;
+                endRuns();
+            }
+        } else if (byte == '\n' && (tilde == 3 || star == 3)) {
+            ++(tilde == 3 ? c.clears : c.csv);
+            endRuns();
+        }
+    }
+    return c;
+}
+
+class RunsCapture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RunsCapture, commandsAreTheOnesTheMarkerRunsOfTheCaptureGive)
+{
+    const QString name = QString::fromStdString(GetParam());
+    const QByteArray capture = readCapture(name);
+    const ReplaySummary s = ReplayCapture(name, capture, CommandMode::Runs).summary;
+    const Commands expected = countCommands(ReplayInput(capture, CommandMode::Runs));
+    EXPECT_EQ(s.clears, expected.clears);
+    EXPECT_EQ(s.csvReports, expected.csv);
+    EXPECT_EQ(s.txtReports, expected.txt);
+    EXPECT_GE(s.csvReports, 1); // the closing save at least
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, RunsCapture, ::testing::ValuesIn(captures()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param;
+                             for (char &c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
                          });
 
 class LinesCapture : public ::testing::TestWithParam<std::string> {};

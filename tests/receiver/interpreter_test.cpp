@@ -74,8 +74,8 @@ TEST_P(Interpret, givesViewReportsAndState)
     }
     EXPECT_EQ(h.Reports(), expected);
     EXPECT_EQ(h.opener.requests, opens);
-    EXPECT_EQ(countsOf(h.state), c.after);
-    EXPECT_TRUE(h.failures.empty());
+    EXPECT_EQ(countsOf(h.interpreter.State()), c.after);
+    EXPECT_TRUE(h.failures.entries.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Interpret, ::testing::Values(
@@ -187,7 +187,7 @@ TEST(InterpretMode, aNewModeDropsAPartialRunButKeepsTheLine)
     ReceiverHarness h;
     h.Feed("ab**");
     h.interpreter.SetMode(CommandMode::Lines);
-    EXPECT_EQ(countsOf(h.state), (Counts{0, 0, 0, 2}));
+    EXPECT_EQ(countsOf(h.interpreter.State()), (Counts{0, 0, 0, 2}));
     h.Feed("c");
     h.interpreter.SetMode(CommandMode::Runs);
     h.Feed("*\r\n");

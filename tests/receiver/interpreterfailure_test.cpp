@@ -36,10 +36,10 @@ TEST_P(InterpretFailure, goesToHandlerAndWalkGoesOn)
     h.view.SetCapacity(c.capacity);
     h.Feed(c.input);
 
-    EXPECT_EQ(h.failures, c.failures);
+    EXPECT_EQ(h.failures.entries, c.failures);
     EXPECT_EQ(h.opener.requests.size(), c.opens);
-    EXPECT_EQ(h.state.lineLength, 0);
-    EXPECT_EQ(h.state.tildeCount + h.state.starCount + h.state.caretCount, 0);
+    EXPECT_EQ(h.interpreter.State().lineLength, 0);
+    EXPECT_EQ(h.interpreter.State().tildeCount + h.interpreter.State().starCount + h.interpreter.State().caretCount, 0);
 
     h.view.SetCapacity(MemoryLines::kUnlimited);
     h.Feed("next\r\n");

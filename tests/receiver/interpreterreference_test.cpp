@@ -73,7 +73,7 @@ TEST(InterpreterReference, randomStreamsGiveTheOutcomeOfThePerByteReference)
         ASSERT_EQ(OutcomeOf(fast), OutcomeOf(reference))
             << "trial " << trial << ", stream " << ::testing::PrintToString(stream);
         reports += fast.opener.requests.size();
-        failures += fast.failures.size();
+        failures += fast.failures.entries.size();
     }
     // The streams reach the commands and the refusals, not only the line path.
     EXPECT_GT(reports, 0u);

@@ -13,12 +13,6 @@ void PrintTo(const SavedReport &report, std::ostream *out)
          << ::testing::PrintToString(report.content) << "]";
 }
 
-void PrintTo(const OpenRequest &request, std::ostream *out)
-{
-    *out << "Open(\"" << request.file.toStdString() << "\", \"" << request.parameters.toStdString()
-         << "\")";
-}
-
 QDateTime DefaultTime()
 {
     return QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9));
@@ -49,9 +43,7 @@ ReceiverHarness::ReceiverHarness(const QString &reportSubfolder)
     : reportFolder(reportSubfolder.isEmpty() ? folder.path()
                                              : QDir(folder.path()).filePath(reportSubfolder)),
       reports(view, opener, clock, reportFolder),
-      interpreter(state, view, reports, [this](const Exception &failure) {
-          failures.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
-      })
+      interpreter(view, reports, failures)
 {
 }
 
@@ -73,8 +65,8 @@ std::vector<SavedReport> ReceiverHarness::Reports() const
 
 InterpreterOutcome OutcomeOf(const ReceiverHarness &h)
 {
-    const ReceiveState &s = h.state;
-    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures,
+    const ReceiveState &s = h.interpreter.State();
+    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures.entries,
             {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
             std::string(s.lineBuffer, std::size_t(s.lineLength))};
 }

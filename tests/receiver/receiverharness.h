@@ -3,11 +3,11 @@
 // an in-memory view, a recording opener, a fixed clock and a report folder of its own.
 
 #include "platform/clock.h"
-#include "platform/shellopener.h"
 #include "receiver/memorylines.h"
 #include "receiver/receiveinterpreter.h"
-#include "receiver/receivestate.h"
 #include "receiver/reportsave.h"
+#include "tests/support/failurelist.h"
+#include "tests/support/recordingopener.h"
 
 #include <QTemporaryDir>
 
@@ -15,21 +15,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct OpenRequest {
-    QString file;
-    QString parameters;
-    bool operator==(const OpenRequest &) const = default;
-};
-
-class RecordingOpener final : public ShellOpener {
-public:
-    void Open(const QString &file, const QString &parameters) override
-    {
-        requests.push_back({file, parameters});
-    }
-    std::vector<OpenRequest> requests;
-};
 
 // A report as the operator gets it: the kind and name the opener was asked for, and the file.
 struct SavedReport {
@@ -39,7 +24,6 @@ struct SavedReport {
     bool operator==(const SavedReport &) const = default;
 };
 void PrintTo(const SavedReport &report, std::ostream *out);
-void PrintTo(const OpenRequest &request, std::ostream *out);
 
 // 5 March 2009 14:07:09, the clock of every harness unless a test sets another time.
 QDateTime DefaultTime();
@@ -61,12 +45,11 @@ public:
 
     QTemporaryDir folder;
     QString reportFolder;
-    ReceiveState state;
     MemoryLines view;
     RecordingOpener opener;
     FixedClock clock{DefaultTime()};
     ReportSave reports;
-    std::vector<std::string> failures; // "ClassName: message"
+    FailureList failures;
     ReceiveInterpreter interpreter;
 };
 

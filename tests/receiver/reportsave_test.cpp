@@ -24,14 +24,15 @@ void addLines(MemoryLines &view, std::initializer_list<const char *> lines)
         view.Add(line);
 }
 
-void gatherPartialLineAndRuns(ReceiveState &state)
+// A line on its way and a run of three stars that no line feed has ended yet.
+void gatherPartialLineAndRuns(ReceiveInterpreter &interpreter)
 {
-    state.lineLength = 5;
-    state.starCount = 3;
+    interpreter.Interpret("part***", 7);
 }
 
-bool stateIsReset(const ReceiveState &s)
+bool stateIsReset(const ReceiveInterpreter &interpreter)
 {
+    const ReceiveState &s = interpreter.State();
     return s.lineLength == 0 && s.tildeCount == 0 && s.starCount == 0 && s.caretCount == 0;
 }
 
@@ -56,7 +57,7 @@ TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
     ReceiverHarness h;
     h.clock.Set(c.at);
     addLines(h.view, {"A", "B"});
-    gatherPartialLineAndRuns(h.state);
+    gatherPartialLineAndRuns(h.interpreter);
 
     EXPECT_EQ(h.interpreter.SaveReport(c.kind), c.name);
     EXPECT_EQ(c.name.size(), 29);
@@ -64,7 +65,7 @@ TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
     EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{c.open});
     EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", "B", "", "file: " + c.name.toStdString()
                                                                        + " saved."}));
-    EXPECT_TRUE(stateIsReset(h.state));
+    EXPECT_TRUE(stateIsReset(h.interpreter));
     EXPECT_EQ(QDir(h.folder.path()).entryList(QDir::Files), QStringList{c.name});
 }
 
@@ -127,11 +128,17 @@ TEST(ReportSave, fileOfAnotherProgramIsNeverReplaced)
 }
 
 // A failed save opens nothing and confirms nothing, but the command is over.
-void expectFailedSave(const ReceiverHarness &h, const std::vector<std::string> &view)
+void expectFailedSave(const ReceiverHarness &h, const std::vector<std::string> &view,
+                      const ReceiveInterpreter &interpreter)
 {
     EXPECT_TRUE(h.opener.requests.empty());
     EXPECT_EQ(h.view.Lines(), view);
-    EXPECT_TRUE(stateIsReset(h.state));
+    EXPECT_TRUE(stateIsReset(interpreter));
+}
+
+void expectFailedSave(const ReceiverHarness &h, const std::vector<std::string> &view)
+{
+    expectFailedSave(h, view, h.interpreter);
 }
 
 class CreateFails : public ::testing::TestWithParam<ReportKind> {};
@@ -145,7 +152,7 @@ TEST_P(CreateFails, inMissingFolderAndInFolderThatIsAFile)
             ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
         }
         addLines(h.view, {"A"});
-        gatherPartialLineAndRuns(h.state);
+        gatherPartialLineAndRuns(h.interpreter);
         try {
             h.interpreter.SaveReport(GetParam());
             ADD_FAILURE() << "saved into " << sub.toStdString();
@@ -186,7 +193,7 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
     for (int i = 0; i < 100; ++i)
         h.view.Add(line);
     const std::vector<std::string> before = h.view.Lines();
-    gatherPartialLineAndRuns(h.state);
+    gatherPartialLineAndRuns(h.interpreter);
     try {
         h.interpreter.SaveReport(GetParam());
         ADD_FAILURE() << "a short write was taken for success";
@@ -219,13 +226,13 @@ TEST_P(FreeSpaceFloor, reportIsWrittenOnlyWhenItLeavesTheFloorFree)
     const SpaceCase &c = GetParam();
     ReceiverHarness h;
     addLines(h.view, {"A", "B"});
-    gatherPartialLineAndRuns(h.state);
     QStringList asked;
     ReportSave reports(h.view, h.opener, h.clock, h.reportFolder, [&](const QString &folder) {
         asked << folder;
         return c.space;
     });
-    ReceiveInterpreter interpreter(h.state, h.view, reports, {});
+    ReceiveInterpreter interpreter(h.view, reports, h.failures);
+    gatherPartialLineAndRuns(interpreter);
     if (c.saved) {
         EXPECT_EQ(interpreter.SaveReport(ReportKind::Csv).toStdString(), ReportName(ReportKind::Csv));
         EXPECT_EQ(h.Reports().at(0).content, "A\r\nB\r\n");
@@ -236,7 +243,7 @@ TEST_P(FreeSpaceFloor, reportIsWrittenOnlyWhenItLeavesTheFloorFree)
         } catch (const EWriteError &e) {
             EXPECT_EQ(e.Message(), "Failed to Save Stream");
         }
-        expectFailedSave(h, {"A", "B"});
+        expectFailedSave(h, {"A", "B"}, interpreter);
         EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
     }
     EXPECT_EQ(asked, QStringList{h.reportFolder});
@@ -303,19 +310,22 @@ TEST_P(ConfirmationRefused, propagatesAfterTheFileIsSavedAndOpened)
     ReceiverHarness h;
     addLines(h.view, {"A"});
     h.view.SetCapacity(h.view.Bytes().size() + 2); // room for the empty line only
-    gatherPartialLineAndRuns(h.state);
+    gatherPartialLineAndRuns(h.interpreter);
     EXPECT_THROW(h.interpreter.SaveReport(GetParam()), EOutOfResources);
     EXPECT_EQ(h.Reports().at(0).content, "A\r\n");
     EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", ""}));
-    EXPECT_TRUE(stateIsReset(h.state));
+    EXPECT_TRUE(stateIsReset(h.interpreter));
 }
 
 // The view and the opener note, at each step of a save command, whether the command was
 // already over (line length and counts 0).
 struct StepLog {
-    const ReceiveState &state;
+    const ReceiveInterpreter *interpreter = nullptr;
     std::vector<std::string> steps;
-    void Note(const std::string &step) { steps.push_back(step + (stateIsReset(state) ? " reset" : " held")); }
+    void Note(const std::string &step)
+    {
+        steps.push_back(step + (stateIsReset(*interpreter) ? " reset" : " held"));
+    }
 };
 
 class NotingLines final : public TextLines {
@@ -352,20 +362,21 @@ class SaveCommandOrder : public ::testing::TestWithParam<ReportKind> {};
 TEST_P(SaveCommandOrder, textReportEndsTheCommandBeforeItsConfirmationCsvAfterIt)
 {
     QTemporaryDir folder;
-    ReceiveState state;
-    StepLog log{state, {}};
+    StepLog log;
     NotingLines lines(log);
     NotingOpener opener(log);
     const FixedClock clock(DefaultTime());
     ReportSave reports(lines, opener, clock, folder.path());
-    ReceiveInterpreter interpreter(state, lines, reports, {});
-    gatherPartialLineAndRuns(state);
+    FailureList failures;
+    ReceiveInterpreter interpreter(lines, reports, failures);
+    log.interpreter = &interpreter;
+    gatherPartialLineAndRuns(interpreter);
     interpreter.SaveReport(GetParam());
     const char *confirmed = GetParam() == ReportKind::Text ? " reset" : " held";
     EXPECT_EQ(log.steps, (std::vector<std::string>{"write held", "open held",
                                                    std::string("empty line") + confirmed,
                                                    std::string("confirmation") + confirmed}));
-    EXPECT_TRUE(stateIsReset(state));
+    EXPECT_TRUE(stateIsReset(interpreter));
 }
 
 const auto kBothKinds = ::testing::Values(ReportKind::Csv, ReportKind::Text);

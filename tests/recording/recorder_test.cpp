@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/exceptions.h"
+#include "platform/exceptionsink.h"
 #include "recording/recorder.h"
 
 #include <QDeadlineTimer>
@@ -29,14 +30,26 @@ struct Told {
     bool recordingThen = true;
 };
 
+// Keeps what it is told, and whether the recording was still under way then.
+class ToldFailures final : public ExceptionSink {
+public:
+    void Log(const Exception &e) override
+    {
+        told.append({QString::fromUtf8(e.ClassName()), QString::fromStdString(e.Message()),
+                     recorder && recorder->Recording()});
+    }
+    QList<Told> told;
+    const Recorder *recorder = nullptr;
+};
+
 // A recorder with a clock the test sets and the failures it tells.
 class RecorderFixture {
 public:
     explicit RecorderFixture(RecorderLimits limits = {}, FreeSpaceQuery freeSpace = SystemFreeSpace)
-        : recorder(clock, [this](const Exception &e) {
-              told.append({QString::fromUtf8(e.ClassName()), QString::fromStdString(e.Message()), recorder.Recording()});
-          }, limits, std::move(freeSpace))
+        : recorder(clock, failures, limits, std::move(freeSpace)), told(failures.told)
     {
+        failures.recorder = &recorder;
+        recorder.OnStopped = [this] { ++stops; };
     }
 
     void feed(const QByteArray &bytes) { recorder.Feed(bytes.constData(), std::size_t(bytes.size())); }
@@ -54,8 +67,10 @@ public:
 
     QTemporaryDir dir;
     FixedClock clock{at(2026, 12, 17, 14, 7, 9, 123)};
-    QList<Told> told;
+    ToldFailures failures;
     Recorder recorder;
+    const QList<Told> &told;
+    int stops = 0; // OnStopped calls
 };
 
 QByteArray everyByteMarkersAndAFlood()
@@ -222,6 +237,7 @@ private slots:
                  "Recording to " + fifo + " stopped: the disk does not keep up (1 MiB wait to be written)");
         QVERIFY(!f.told[0].recordingThen);
         QVERIFY(!f.recorder.Recording());
+        QCOMPARE(f.stops, 1);
         f.feed(batch);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(f.told.size(), 1);
@@ -251,6 +267,7 @@ private slots:
         QCOMPARE(drain(fd, queued.size()), queued);
         ::close(fd);
         QCOMPARE(f.told.size(), 0);
+        QCOMPARE(f.stops, 0); // the operator's stop is no failure
     }
 
     void belowTheFreeSpaceFloorTheRecordingStopsOnce()
@@ -310,6 +327,7 @@ private slots:
         QCOMPARE(f.told[0].className, className);
         QCOMPARE(f.told[0].message, "Recording to " + path + " stopped: " + why);
         QVERIFY(!f.told[0].recordingThen);
+        QCOMPARE(f.stops, 1);
         f.feed("more\r\n");
         QCoreApplication::sendPostedEvents();
         QCOMPARE(f.told.size(), 1);

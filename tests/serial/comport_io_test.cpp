@@ -1,7 +1,7 @@
 // TComPort reading over real pseudo-terminals: the test holds the master side as the device.
 
-#include "platform/exceptionhook.h"
 #include "tests/serial/portreader.h"
+#include "tests/support/failurelist.h"
 
 #include <QtTest>
 
@@ -18,13 +18,17 @@ QByteArray everyByteValue()
     return bytes;
 }
 
+// A log that cannot take the entry, as a full view's reserve cannot.
+class FailingSink final : public ExceptionSink {
+public:
+    void Log(const Exception &) override { throw EOutOfResources("RichEdit line insertion error"); }
+};
+
 } // namespace
 
 class ComPortIoTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetExceptionHook({}); }
-
     void receivedBytes_arriveExactly_data();
     void receivedBytes_arriveExactly();
     void clearBuffer_discardsWaitingBytes_data();
@@ -93,24 +97,25 @@ void ComPortIoTest::clearBuffer_discardsWaitingBytes()
 
 void ComPortIoTest::handlerFailure_isLoggedAndReceptionGoesOn_data()
 {
-    QTest::addColumn<bool>("hookInstalled");
-    QTest::newRow("to the installed hook") << true;
-    QTest::newRow("no hook: to the log, not into Qt") << false;
+    QTest::addColumn<QString>("sink");
+    QTest::newRow("to the failure sink") << "given";
+    QTest::newRow("no sink: to the log, not into Qt") << "none";
+    QTest::newRow("a sink that fails: to the log, not into Qt") << "failing";
 }
 
 void ComPortIoTest::handlerFailure_isLoggedAndReceptionGoesOn()
 {
-    QFETCH(bool, hookInstalled);
-    QStringList logged;
-    if (hookInstalled) {
-        SetExceptionHook([&](const Exception &e) {
-            logged << QString::fromLatin1(e.ClassName()) + ": " + QString::fromStdString(e.Message());
-        });
-    } else {
+    QFETCH(QString, sink);
+    FailureList logged;
+    FailingSink failing;
+    if (sink == "none")
         QTest::ignoreMessage(QtWarningMsg, "Unhandled EWriteError: Failed to Save Stream");
-    }
+    if (sink == "failing")
+        QTest::ignoreMessage(QtWarningMsg, "Unhandled EOutOfResources: RichEdit line insertion error");
     Pty pty;
     TComPort port;
+    if (sink != "none")
+        port.SetFailureSink(sink == "given" ? static_cast<ExceptionSink *>(&logged) : &failing);
     port.SetSettings(settingsFor(pty));
     Reader reader(port);
     bool failNext = true;
@@ -122,8 +127,8 @@ void ComPortIoTest::handlerFailure_isLoggedAndReceptionGoesOn()
 
     QVERIFY(pty.Write("first"));
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("first"), 10000);
-    if (hookInstalled)
-        QCOMPARE(logged, QStringList{"EWriteError: Failed to Save Stream"});
+    if (sink == "given")
+        QCOMPARE(logged.entries, std::vector<std::string>{"EWriteError: Failed to Save Stream"});
 
     QVERIFY(pty.Write("second"));
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("firstsecond"), 10000);

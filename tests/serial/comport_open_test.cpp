@@ -206,9 +206,6 @@ void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain()
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 10000);
     QCOMPARE(lossCode, EIO);
     QVERIFY(!connectedInHandler);
-    // Qt repeats the read error for as long as the port stays open: none may come through.
-    QTest::qWait(300);
-    QCOMPARE(losses, 1);
     QCOMPARE(port.Connected(), reopenInsideHandler);
 
     pty.reset();
@@ -218,6 +215,8 @@ void ComPortOpenTest::lostDevice_closesOnceAndPortOpensAgain()
     }
     QVERIFY(replacement.Write("back"));
     QTRY_COMPARE_WITH_TIMEOUT(reader.received, QByteArray("back"), 10000);
+    // Qt repeats the read error for as long as the port stays open: none may have come through
+    // in all the event loop's turns until the new device's bytes arrived.
     QCOMPARE(losses, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "serial/comsetupfrm.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
+#include "tests/support/fakeportlist.h"
 
 #include <QtTest>
 #include <QComboBox>
@@ -54,22 +55,6 @@ QStringList entries(QComboBox *combo)
     return items;
 }
 
-// A fixed list instead of the system's, or the failure of reading it.
-class FakePortList final : public PortList {
-public:
-    explicit FakePortList(QStringList ports, bool fails = false) : m_ports(std::move(ports)), m_fails(fails) {}
-    QStringList Ports() const override
-    {
-        if (m_fails)
-            throw EComPort("Registry error");
-        return m_ports;
-    }
-
-private:
-    QStringList m_ports;
-    bool m_fails;
-};
-
 TComSetupFrm *shownDialog()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -82,6 +67,7 @@ TComSetupFrm *shownDialog()
 // the checks find (or ShowSetupDialog would never return). False when no dialog came up.
 bool runSetupDialog(TComPort &port, const QString &button, const std::function<void(TComSetupFrm *)> &check)
 {
+    port.SetSetupDialog(ComSetupDialog());
     bool sawDialog = false;
     QTimer::singleShot(0, &port, [&] {
         TComSetupFrm *dialog = shownDialog();
@@ -325,6 +311,7 @@ void TComSetupFrmTest::showSetupDialog_okReplacesCancelKeeps()
 void TComSetupFrmTest::showSetupDialog_unreadablePortList_showsNothing()
 {
     TComPort port;
+    port.SetSetupDialog(ComSetupDialog());
     port.SetPortList(std::make_shared<FakePortList>(QStringList{}, true));
     const TComPortSettings before = port.Settings();
     bool sawDialog = false;
@@ -338,7 +325,7 @@ void TComSetupFrmTest::showSetupDialog_unreadablePortList_showsNothing()
         port.ShowSetupDialog();
         QFAIL("no failure");
     } catch (const EComPort &e) {
-        QCOMPARE(QString::fromStdString(e.Message()), "Registry error");
+        QCOMPARE(QString::fromStdString(e.Message()), "Registry error (win error code: 5)");
     }
     QCoreApplication::processEvents();
     QVERIFY(!sawDialog);

@@ -34,10 +34,11 @@ void readOneFix(const std::string &device)
     const auto opened = Clock::now();
     std::this_thread::sleep_for(50ms); // the pty hands written bytes on asynchronously
     const int waiting = reader.unread();
-    // On a machine too loaded to look before the settle time ended, the look proves nothing.
-    if (Clock::now() - opened < kSettle) {
-        EXPECT_EQ(waiting, 0) << "bytes were written while no reader was there";
-    }
+    // On a machine too loaded to look before the settle time ended, the look proves nothing:
+    // say so instead of passing without it.
+    if (Clock::now() - opened >= kSettle)
+        GTEST_SKIP() << "the machine was too loaded to look at the device within the settle time";
+    EXPECT_EQ(waiting, 0) << "bytes were written while no reader was there";
     const std::string got = reader.readUntil(endsWithRmc, 20s);
     ASSERT_TRUE(endsWithRmc(got)) << got;
     EXPECT_TRUE(got.starts_with("$GPGGA,")) << "sending did not start at a fix: " << got.substr(0, 40);

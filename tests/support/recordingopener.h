@@ -1,0 +1,30 @@
+#pragma once
+// An opener that only keeps what it was asked to open, in order.
+
+#include "platform/shellopener.h"
+
+#include <QString>
+
+#include <ostream>
+#include <vector>
+
+struct OpenRequest {
+    QString file;
+    QString parameters;
+    bool operator==(const OpenRequest &) const = default;
+};
+
+inline void PrintTo(const OpenRequest &request, std::ostream *out)
+{
+    *out << "Open(\"" << request.file.toStdString() << "\", \"" << request.parameters.toStdString()
+         << "\")";
+}
+
+class RecordingOpener final : public ShellOpener {
+public:
+    void Open(const QString &file, const QString &parameters) override
+    {
+        requests.push_back({file, parameters});
+    }
+    std::vector<OpenRequest> requests;
+};
