@@ -6,9 +6,8 @@
 #include "recordingfixture.h"
 
 #include "platform/clock.h"
-#include "platform/exceptions.h"
-#include "platform/exceptionsink.h"
 #include "recording/recorder.h"
+#include "tests/support/failurelist.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,33 +23,16 @@
 
 namespace {
 
-struct Told {
-    QString className;
-    QString message;
-    bool recordingThen = true;
-};
-
-// Keeps what it is told, and whether the recording was still under way then.
-class ToldFailures final : public ExceptionSink {
-public:
-    void Log(const Exception &e) override
-    {
-        told.append({QString::fromUtf8(e.ClassName()), QString::fromStdString(e.Message()),
-                     recorder && recorder->Recording()});
-    }
-    QList<Told> told;
-    const Recorder *recorder = nullptr;
-};
-
 // A recorder with a clock the test sets and the failures it tells.
 class RecorderFixture {
 public:
     explicit RecorderFixture(RecorderLimits limits = {}, FreeSpaceQuery freeSpace = SystemFreeSpace)
-        : recorder(clock, failures, limits, std::move(freeSpace)), told(failures.told)
+        : recorder(clock, failures, limits, std::move(freeSpace))
     {
-        failures.recorder = &recorder;
         recorder.OnStopped = [this] { ++stops; };
     }
+    std::size_t told() const { return failures.entries.size(); }
+    QString first() const { return QString::fromStdString(failures.entries.at(0)); }
 
     void feed(const QByteArray &bytes) { recorder.Feed(bytes.constData(), std::size_t(bytes.size())); }
     // In batches of 1 to 4096 bytes, as reads of a port come.
@@ -67,9 +49,8 @@ public:
 
     QTemporaryDir dir;
     FixedClock clock{at(2026, 12, 17, 14, 7, 9, 123)};
-    ToldFailures failures;
+    FailureList failures;
     Recorder recorder;
-    const QList<Told> &told;
     int stops = 0; // OnStopped calls
 };
 
@@ -131,7 +112,7 @@ private slots:
         f.recorder.Stop(); // writes what is queued before it returns
         QVERIFY(!f.recorder.Recording());
         QVERIFY(contentOf(path) == bytes);
-        QCOMPARE(f.told.size(), 0);
+        QCOMPARE(f.told(), 0u);
     }
 
     void recordIsWrittenWithinASecondWhileRecording()
@@ -210,7 +191,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), current, 1000);
         f.recorder.Stop();
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2);
-        QCOMPARE(f.told.size(), 0);
+        QCOMPARE(f.told(), 0u);
     }
 
     void aBlockedWriterBoundsTheQueueAndStopsTheRecordingOnce_data()
@@ -231,16 +212,14 @@ private slots:
         const QByteArray batch(4096, 'x');
         for (int i = 0; i < 2 * 256; ++i) // twice the bound, and Feed returns every time
             f.feed(batch);
-        QTRY_COMPARE(f.told.size(), 1);
-        QCOMPARE(f.told[0].className, QStringLiteral("EWriteError"));
-        QCOMPARE(f.told[0].message,
-                 "Recording to " + fifo + " stopped: the disk does not keep up (1 MiB wait to be written)");
-        QVERIFY(!f.told[0].recordingThen);
+        QTRY_COMPARE(f.told(), 1u);
+        QCOMPARE(f.first(), "EWriteError: Recording to " + fifo
+                                + " stopped: the disk does not keep up (1 MiB wait to be written)");
         QVERIFY(!f.recorder.Recording());
         QCOMPARE(f.stops, 1);
         f.feed(batch);
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told(), 1u);
 
         // The writer goes on once the FIFO is read, and ends without writing what was dropped.
         if (opened) {
@@ -249,7 +228,7 @@ private slots:
         } else {
             ::close(openReadEnd(fifo)); // lets the writer's open return
         }
-        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told(), 1u);
     }
 
     void stopDoesNotWaitLongForAStalledWriterWhichFinishesLater()
@@ -266,7 +245,7 @@ private slots:
         const QByteArray queued = "queued before the stop\r\n";
         QCOMPARE(drain(fd, queued.size()), queued);
         ::close(fd);
-        QCOMPARE(f.told.size(), 0);
+        QCOMPARE(f.told(), 0u);
         QCOMPARE(f.stops, 0); // the operator's stop is no failure
     }
 
@@ -282,14 +261,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("kept\r\n"), 1000);
         available = (qint64(1) << 30) + 3; // the floor is 1 GiB
         f.feed("refused\r\n");
-        QTRY_COMPARE(f.told.size(), 1);
-        QCOMPARE(f.told[0].className, QStringLiteral("EWriteError"));
-        QCOMPARE(f.told[0].message, "Recording to " + path
-                                        + " stopped: the disk is nearly full (less than 1 GiB or 5 % of it would be free)");
+        QTRY_COMPARE(f.told(), 1u);
+        QCOMPARE(f.first(), "EWriteError: Recording to " + path
+                                + " stopped: the disk is nearly full (less than 1 GiB or 5 % of it would be free)");
+        QVERIFY(!f.recorder.Recording());
         available = qint64(50) << 30;
         f.feed("after\r\n");
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told(), 1u);
         QCOMPARE(contentOf(path), QByteArray("kept\r\n"));
     }
 
@@ -323,21 +302,20 @@ private slots:
         const QString path = QFileInfo(file).isAbsolute() ? file : f.dir.filePath(file);
         f.recorder.Start(path, RecordFormat::Raw);
         fault(f, path);
-        QTRY_COMPARE(f.told.size(), 1);
-        QCOMPARE(f.told[0].className, className);
-        QCOMPARE(f.told[0].message, "Recording to " + path + " stopped: " + why);
-        QVERIFY(!f.told[0].recordingThen);
+        QTRY_COMPARE(f.told(), 1u);
+        QCOMPARE(f.first(), className + ": Recording to " + path + " stopped: " + why);
+        QVERIFY(!f.recorder.Recording());
         QCOMPARE(f.stops, 1);
         f.feed("more\r\n");
         QCoreApplication::sendPostedEvents();
-        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told(), 1u);
 
         const QString next = f.dir.filePath("next.log");
         f.recorder.Start(next, RecordFormat::Raw);
         f.feed("goes on\r\n");
         f.recorder.Stop();
         QCOMPARE(contentOf(next), QByteArray("goes on\r\n"));
-        QCOMPARE(f.told.size(), 1);
+        QCOMPARE(f.told(), 1u);
     }
 
     void aNewRecordingEndsTheOneUnderWay()
