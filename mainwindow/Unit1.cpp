@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "mainwindow/accesskeys.h"
+#include "mainwindow/recordfiledialog.h"
+#include "mainwindow/statusfield.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/desktopopener.h"
@@ -42,7 +44,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
       m_lines(*RichEdit1, services.viewCapacity),
       m_log(m_lines, m_clock),
-      m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log)
+      m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log),
+      m_recorder(m_clock, m_log)
 {
     AssignAccessKeys(*MainMenu1);
     ComPort1.SetFailureSink(&m_log);
@@ -66,12 +69,15 @@ void TForm1::bindHandlers()
     connect(Connect1, &QAction::triggered, this, Guarded([this] { Connect1Click(Connect1); }));
     connect(Setup1, &QAction::triggered, this, Guarded([this] { Setup1Click(Setup1); }));
     connect(Reconnect1, &QAction::toggled, this, Guarded([this] { Reconnect1Click(Reconnect1); }));
+    connect(RecordToFile1, &QAction::triggered, this, Guarded([this] { RecordToFile1Click(RecordToFile1); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
     m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
         showConnection(open, status);
     };
+    m_connection.OnReceived = [this](const char *data, std::size_t count) { m_recorder.Feed(data, count); };
+    m_recorder.OnStopped = [this] { showRecording(); };
 }
 
 QAction &TForm1::CommandModeAction(CommandMode mode)
@@ -129,6 +135,31 @@ void TForm1::Reconnect1Click(QObject *)
     m_connection.SetReconnect(Reconnect1->isChecked());
 }
 
+// A second choice while recording stops it; otherwise the operator names the file and format.
+void TForm1::RecordToFile1Click(QObject *)
+{
+    if (m_recorder.Recording())
+        m_recorder.Stop();
+    else if (const std::optional<RecordChoice> choice = AskForRecordFile(this))
+        m_recorder.Start(choice->path, choice->format);
+    showRecording();
+}
+
+void TForm1::StartRecording(const QString &path, RecordFormat format)
+{
+    m_recorder.Start(path, format);
+    showRecording();
+}
+
+// The menu's check and the status field say whether it records and where.
+void TForm1::showRecording()
+{
+    RecordToFile1->setChecked(m_recorder.Recording());
+    const ::StatusField field{m_recorder.Path()};
+    Label2->setText(field.Text());
+    Label2->setToolTip(field.ToolTip());
+}
+
 void TForm1::Exit1Click(QObject *)
 {
     m_connection.CloseForExit();
@@ -138,6 +169,7 @@ void TForm1::Exit1Click(QObject *)
 void TForm1::FormClose(QObject *)
 {
     m_connection.CloseForExit();
+    m_recorder.Stop(); // the record is complete when the window has closed
 }
 
 void TForm1::Timer1Timer(QObject *)

@@ -7,6 +7,7 @@
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
 #include "platform/throttledopener.h"
+#include "recording/recorder.h"
 #include "serial/comport.h"
 #include "textview/viewlines.h"
 #include "ui_Unit1.h"
@@ -56,6 +57,8 @@ public:
     void ChooseConnect();
     // For the command line's --no-reconnect: sets the menu's check as the operator would.
     void SetReconnect(bool on);
+    // For the command line's --record: records as File -> Record to File... does.
+    void StartRecording(const QString &path, RecordFormat format);
 
     // The device command mode, as the "Device commands" radio items choose it; a new mode
     // drops a partial marker run.
@@ -71,14 +74,18 @@ public:
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
     QAction &ExitAction() { return *Exit1; }
+    QAction &RecordAction() { return *RecordToFile1; }
     QAction &HelpAction() { return *Help1; }
     QLabel &StatusLine() { return *Label1; }
+    QLabel &StatusField() { return *Label2; }
+    const Recorder &Recording() const { return m_recorder; }
     QTimer &StatusTimer() { return Timer1; }
     const ConnectionControl &Connection() const { return m_connection; }
 
     void Connect1Click(QObject *Sender);
     void Setup1Click(QObject *Sender);
     void Reconnect1Click(QObject *Sender);
+    void RecordToFile1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
@@ -94,6 +101,7 @@ private:
     void bindCommandModes();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
+    void showRecording();
     static QString statusText(LinkStatus status);
 
     QTimer Timer1;
@@ -106,6 +114,7 @@ private:
     ::ViewLines m_lines;
     ExceptionLog m_log;
     ConnectionControl m_connection;
+    Recorder m_recorder; // gets every batch read, before the connection interprets it
 };
 
 extern TForm1 *Form1;

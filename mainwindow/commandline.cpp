@@ -69,6 +69,18 @@ CommandLine ParseCommandLine(const QStringList &given)
                        "is a line of its own; use it with standard NMEA receivers) or off."),
         QStringLiteral("runs|lines|off"), QStringLiteral("runs"));
     parser.addOption(commands);
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Record every byte the port delivers into FILE (appended to; a new part each "
+                       "day, the finished one moved aside as FILE's name with the date in it)."),
+        QStringLiteral("FILE"));
+    parser.addOption(record);
+    const QCommandLineOption recordFormat(
+        QStringLiteral("record-format"),
+        QStringLiteral("How --record writes: raw (the default: the bytes as received, for "
+                       "gps-sim --play) or stamped (each line behind its arrival time)."),
+        QStringLiteral("raw|stamped"), QStringLiteral("raw"));
+    parser.addOption(recordFormat);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -85,10 +97,21 @@ CommandLine ParseCommandLine(const QStringList &given)
     if (!mode)
         refuse(QStringLiteral("Unknown value for --commands: %1 (runs, lines or off).")
                    .arg(parser.value(commands)));
+    const std::optional<RecordFormat> format = ParseRecordFormat(parser.value(recordFormat).toStdString());
+    if (!format)
+        refuse(QStringLiteral("Unknown value for --record-format: %1 (raw or stamped).")
+                   .arg(parser.value(recordFormat)));
+    if (parser.isSet(record) && parser.value(record).isEmpty())
+        refuse(QStringLiteral("--record needs a FILE name."));
+    if (parser.isSet(recordFormat) && !parser.isSet(record))
+        refuse(QStringLiteral("--record-format needs --record FILE."));
     CommandLine result;
     result.connect = parser.isSet(connect);
     result.reconnect = !parser.isSet(noReconnect);
     result.commands = *mode;
+    if (parser.isSet(record))
+        result.record = parser.value(record);
+    result.recordFormat = *format;
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

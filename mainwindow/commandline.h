@@ -1,9 +1,10 @@
 #pragma once
 // The command line: kx4-receiver [--connect] [--no-reconnect] [--commands runs|lines|off]
-// [PORT], with --help and --version.
+// [--record FILE [--record-format raw|stamped]] [PORT], with --help and --version.
 // With no arguments the program starts as it always did: port closed, start settings.
 
 #include "receiver/commandmode.h"
+#include "recording/recordformat.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ struct CommandLine {
     bool connect = false;        // choose Connect once the window is up
     bool reconnect = true;       // automatic reconnection after a lost device, at start
     CommandMode commands = CommandMode::Runs;
+    std::optional<QString> record; // record what the port delivers into this file from the start
+    RecordFormat recordFormat = RecordFormat::Raw;
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

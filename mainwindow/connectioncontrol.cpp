@@ -72,6 +72,8 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
     if (Count < 1)
         return;
     m_port.ReadStr(m_received, Count);
+    if (OnReceived)
+        OnReceived(m_received.constData(), std::size_t(m_received.size()));
     // Walks what was read: a short read must not replay stale bytes.
     m_interpreter.Interpret(m_received.constData(), std::size_t(m_received.size()));
 }

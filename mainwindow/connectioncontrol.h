@@ -46,6 +46,7 @@
 //                       window shows at once, if any.
 //   OnNotice            a notice for the operator, outside the view: in the runs mode a save
 //                       that standard NMEA checksums commanded, once a connection.
+//   OnReceived          called with every batch exactly as read, before it is interpreted.
 
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
@@ -54,6 +55,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -70,6 +72,7 @@ enum class Notice { ChecksumSaves };
 class ConnectionControl {
 public:
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
+    using ReceivedEvent = std::function<void(const char *data, std::size_t count)>;
 
     static constexpr int kReconnectIntervalMs = 1000;
 
@@ -98,6 +101,7 @@ public:
 
     OpenChangedEvent OnOpenChanged;
     std::function<void(Notice)> OnNotice;
+    ReceivedEvent OnReceived;
 
 private:
     void open();

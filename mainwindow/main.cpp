@@ -37,6 +37,8 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
     }
     form.SetReconnect(commandLine.reconnect);
     form.SetCommandMode(commandLine.commands);
+    if (commandLine.record)
+        form.StartRecording(*commandLine.record, commandLine.recordFormat);
     if (commandLine.connect)
         QTimer::singleShot(0, &form, [&form] { form.ChooseConnect(); });
 }

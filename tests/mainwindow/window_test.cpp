@@ -52,7 +52,10 @@ private slots:
         for (const QAction *a : bar)
             top << a->text();
         QCOMPARE(top, (QStringList{"&File", "&Communications", "&Help"}));
-        QCOMPARE(bar[0]->menu()->actions().value(0)->text(), QStringLiteral("&Exit"));
+        QStringList file;
+        for (const QAction *a : bar[0]->menu()->actions())
+            file << a->text();
+        QCOMPARE(file, (QStringList{"&Record to File...", "", "&Exit"}));
         QStringList communications;
         for (const QAction *a : bar[1]->menu()->actions())
             communications << a->text();

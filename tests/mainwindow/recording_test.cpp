@@ -1,0 +1,187 @@
+// Recording from the window: File -> Record to File... with its key, the save dialog that offers
+// the format, the status field that says where it records, a failure as one entry, and the
+// record complete once the window has closed; over real pseudo-terminals.
+
+#include "formfixture.h"
+
+#include "mainwindow/recordfiledialog.h"
+#include "tests/support/pty.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// A shown form connected to a fresh pseudo-terminal, its clock an hour east of UTC.
+struct Connected {
+    Pty pty;
+    FormFixture f;
+    Connected()
+    {
+        f.clock.Set(QDateTime(QDate(2026, 12, 17), QTime(14, 7, 9, 123), Qt::OffsetFromUTC, 3600));
+        f.usePort(pty.SlavePath());
+        f.form->show();
+        f.form->ConnectAction().trigger();
+    }
+    QString path(const char *name) const { return f.dir.filePath(QString::fromLatin1(name)); }
+};
+
+// Answers the record dialog once it is open: `format` and `path`, or cancels when `path` is
+// empty. The dialog is closed before anything is checked, so a failed check cannot leave it open.
+void answerRecordDialog(RecordFormat format, const QString &path)
+{
+    whenModal([format, path](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            QFAIL("the modal window is not a file dialog");
+        }
+        const QFileDialog::AcceptMode mode = dialog->acceptMode();
+        const QStringList filters = dialog->nameFilters();
+        if (path.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectNameFilter(RecordFormatFilter(format));
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept(); // as its Save button does
+        }
+        QCOMPARE(mode, QFileDialog::AcceptSave);
+        QCOMPARE(filters, (QStringList{"Raw: the bytes as received, for gps-sim --play (*)",
+                                       "Stamped: each line behind its arrival time (*)"}));
+    });
+}
+
+// The key as the operator presses it, with the view focused in the active window.
+void pressCtrlR(TForm1 &form)
+{
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.View().setFocus();
+    QTest::keyClick(form.View().viewport(), Qt::Key_R, Qt::ControlModifier);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RecordFormat)
+
+class RecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordToFileIsACheckableItemWithItsKey()
+    {
+        FormFixture f;
+        const QAction &item = f.form->RecordAction();
+        QCOMPARE(f.form->menuBar()->actions().value(0)->menu()->actions().value(0), &item);
+        QCOMPARE(item.text(), QStringLiteral("&Record to File..."));
+        QVERIFY(item.isCheckable());
+        QVERIFY(!item.isChecked());
+        QCOMPARE(item.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QCOMPARE(f.form->StatusField().text(), QString());
+        QCOMPARE(f.status(), QStringLiteral("Status: Not connected and not receiving."));
+        QCOMPARE(f.form->StatusLine().alignment(), Qt::AlignCenter);
+    }
+
+    void theKeyAsksForTheFileAndRecordsInTheFormatChosen_data()
+    {
+        QTest::addColumn<RecordFormat>("format");
+        QTest::addColumn<QByteArray>("record");
+        const QByteArray fed("$GPGGA,1\r\n\0~~~*^\r\nopen", 22);
+        QTest::newRow("raw") << RecordFormat::Raw << fed;
+        QTest::newRow("stamped") << RecordFormat::Stamped
+                                 << "2026-12-17T14:07:09.123+01:00 $GPGGA,1\r\n"
+                                        "2026-12-17T14:07:09.123+01:00 " + QByteArray("\0~~~*^\r\n", 8)
+                                        + "2026-12-17T14:07:09.123+01:00 open";
+    }
+
+    void theKeyAsksForTheFileAndRecordsInTheFormatChosen()
+    {
+        QFETCH(RecordFormat, format);
+        QFETCH(QByteArray, record);
+        Connected c;
+        const QString path = c.path("drive.log");
+        answerRecordDialog(format, path);
+        pressCtrlR(*c.f.form);
+        QVERIFY(c.f.form->RecordAction().isChecked());
+        QCOMPARE(c.f.form->StatusField().text(), QStringLiteral("\u25cf recording to drive.log"));
+        QCOMPARE(c.f.form->StatusField().toolTip(), "Recording to " + path);
+        QCOMPARE(c.f.form->StatusLine().alignment(), Qt::AlignCenter);
+
+        QVERIFY(c.pty.Write(QByteArray("$GPGGA,1\r\n\0~~~*^\r\nopen", 22)));
+        QTRY_COMPARE(contentOf(path), record);
+
+        pressCtrlR(*c.f.form); // the second choice stops it, without a dialog
+        QVERIFY(!c.f.form->RecordAction().isChecked());
+        QVERIFY(!c.f.form->Recording().Recording());
+        QCOMPARE(c.f.form->StatusField().text(), QString());
+        QVERIFY(c.pty.Write("after the stop\r\n"));
+        QTRY_COMPARE(c.f.viewLines().value(2), QStringLiteral("openafter the stop"));
+        QCOMPARE(contentOf(path), record);
+    }
+
+    void cancellingTheDialogRecordsNothing()
+    {
+        Connected c;
+        answerRecordDialog(RecordFormat::Raw, QString());
+        c.f.form->RecordAction().trigger();
+        QVERIFY(!c.f.form->RecordAction().isChecked());
+        QVERIFY(!c.f.form->Recording().Recording());
+        QCOMPARE(c.f.form->StatusField().text(), QString());
+    }
+
+    void aFailedRecordingIsOneEntryAndEndsTheRecording()
+    {
+        Connected c;
+        const QString path = c.path("missing/drive.log");
+        c.f.form->StartRecording(path, RecordFormat::Raw); // as --record does
+        QTRY_COMPARE(c.f.viewLines(), (QStringList{"17 Dec 26 @ 14:07:09", "EFCreateError",
+                                                   "Recording to " + path
+                                                       + " stopped: the file cannot be created (No such file or directory)"}));
+        QVERIFY(!c.f.form->RecordAction().isChecked());
+        QCOMPARE(c.f.form->StatusField().text(), QString());
+        QVERIFY(c.pty.Write("goes on\r\n"));
+        QTRY_COMPARE(c.f.viewLines().value(3), QStringLiteral("goes on"));
+        QCOMPARE(c.f.viewLines().size(), 4);
+    }
+
+    void theRecordIsCompleteOnceTheWindowHasClosed_data()
+    {
+        QTest::addColumn<bool>("byExit");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Exit") << true;
+    }
+
+    void theRecordIsCompleteOnceTheWindowHasClosed()
+    {
+        QFETCH(bool, byExit);
+        Connected c;
+        const QString path = c.path("drive.log");
+        c.f.form->StartRecording(path, RecordFormat::Raw);
+        QByteArray fed;
+        for (int i = 0; fed.size() < 1'000'000; ++i)
+            fed += "$GPGGA," + QByteArray::number(i) + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M\r\n";
+        fed += "last\r\n";
+        std::thread device([&] { c.pty.Write(fed); }); // while this thread runs the event loop
+        QTRY_COMPARE(c.f.viewLines().value(c.f.viewLines().size() - 1), QStringLiteral("last")); // all read
+        device.join();
+        if (byExit)
+            c.f.form->ExitAction().trigger();
+        else
+            c.f.form->close();
+        QVERIFY(!c.f.form->isVisible());
+        QVERIFY(contentOf(path) == fed);
+    }
+};
+
+KX4_FORM_TEST_MAIN(RecordingTest)
+#include "recording_test.moc"

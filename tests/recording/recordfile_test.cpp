@@ -1,0 +1,221 @@
+// The record's file on the writer's side: parts of one day moved aside under dated names that
+// never replace a file, an existing file continued, the name that always holds the file being
+// written, and the ways a write fails, each naming the file.
+
+#include "recordingfixture.h"
+
+#include "platform/exceptions.h"
+#include "recording/recordfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QDate kDay1(2026, 12, 17);
+const QDate kDay2(2026, 12, 18);
+const QDate kDay3(2026, 12, 19);
+
+std::optional<DiskSpace> plentyOfRoom(const QString &)
+{
+    return DiskSpace{qint64(100) << 30, qint64(50) << 30};
+}
+
+struct Failed {
+    QString className;
+    QString message;
+};
+
+template <typename Call>
+Failed failureOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const Exception &e) {
+        return {QString::fromUtf8(e.ClassName()), QString::fromStdString(e.Message())};
+    }
+    return {QStringLiteral("<none>"), {}};
+}
+
+using Step = std::function<void(RecordFile &, const QString &folder)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(RecordFormat)
+
+class RecordFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void partNameCarriesItsDayBeforeTheSuffix_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << "/rec/drive.log" << 1 << "/rec/drive.2026-12-17.log";
+        QTest::newRow("taken once") << "/rec/drive.log" << 2 << "/rec/drive.2026-12-17_2.log";
+        QTest::newRow("no suffix") << "/rec/drive" << 1 << "/rec/drive.2026-12-17";
+        QTest::newRow("the last suffix only") << "/rec/a.b.nmea" << 3 << "/rec/a.b.2026-12-17_3.nmea";
+    }
+
+    void partNameCarriesItsDayBeforeTheSuffix()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, n);
+        QFETCH(QString, name);
+        QCOMPARE(RecordFile::PartName(path, kDay1, n), name);
+    }
+
+    void aNewDayMovesThePartAsideWithoutReplacingAnything()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        QVERIFY(writeFile(dir.filePath("drive.2026-12-17.log"), "someone else's"));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("drive.2026-12-17_2.log")));
+        RecordFile file(path, RecordFormat::Raw, plentyOfRoom);
+        file.Open();
+        file.Write("a\r\n", kDay1);
+        file.Write("b", kDay1);
+        file.Write("c\r\n", kDay2);
+        file.Write("d", kDay3);
+        file.Close();
+
+        QCOMPARE(contentOf(dir.filePath("drive.2026-12-17.log")), QByteArray("someone else's"));
+        QVERIFY(QFileInfo(dir.filePath("drive.2026-12-17_2.log")).isSymLink());
+        QCOMPARE(contentOf(dir.filePath("drive.2026-12-17_3.log")), QByteArray("a\r\nb"));
+        QCOMPARE(contentOf(dir.filePath("drive.2026-12-18.log")), QByteArray("c\r\n"));
+        QCOMPARE(contentOf(path), QByteArray("d"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 5);
+    }
+
+    void anExistingFileIsContinuedOrMovedAsideAsThePartOfItsDay_data()
+    {
+        QTest::addColumn<RecordFormat>("format");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<bool>("earlierDay");
+        QTest::addColumn<QByteArray>("named");    // under the given name afterwards
+        QTest::addColumn<QByteArray>("movedAside"); // as drive.2026-12-10.log
+        QTest::newRow("same day, raw") << RecordFormat::Raw << QByteArray("old\r\nope") << false
+                                       << QByteArray("old\r\nopen\r\n") << QByteArray("<no file>");
+        QTest::newRow("same day, stamped, a cut line is ended first")
+            << RecordFormat::Stamped << QByteArray("S old\r\nS ope") << false << QByteArray("S old\r\nS ope\nn\r\n")
+            << QByteArray("<no file>");
+        QTest::newRow("same day, stamped, whole lines") << RecordFormat::Stamped << QByteArray("S old\n") << false
+                                                        << QByteArray("S old\nn\r\n") << QByteArray("<no file>");
+        QTest::newRow("an earlier day") << RecordFormat::Stamped << QByteArray("S ope") << true
+                                        << QByteArray("n\r\n") << QByteArray("S ope");
+    }
+
+    void anExistingFileIsContinuedOrMovedAsideAsThePartOfItsDay()
+    {
+        QFETCH(RecordFormat, format);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, earlierDay);
+        QFETCH(QByteArray, named);
+        QFETCH(QByteArray, movedAside);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        QVERIFY(writeFile(path, before));
+        const QDateTime changed = earlierDay ? QDateTime(QDate(2026, 12, 10), QTime(12, 0)) : QDateTime::currentDateTime();
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::ReadWrite) && existing.setFileTime(changed, QFileDevice::FileModificationTime));
+        existing.close();
+
+        RecordFile file(path, format, plentyOfRoom);
+        file.Open();
+        file.Write("n\r\n", earlierDay ? kDay1 : changed.date());
+        file.Close();
+        QCOMPARE(contentOf(path), named);
+        QCOMPARE(contentOf(dir.filePath("drive.2026-12-10.log")), movedAside);
+    }
+
+    void aRemovedFileIsMadeAgainUnderItsName()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        RecordFile file(path, RecordFormat::Raw, plentyOfRoom);
+        file.Open();
+        file.Write("before\r\n", kDay1);
+        QVERIFY(QFile::remove(path));
+        file.CheckStillNamed();
+        file.Write("after\r\n", kDay1);
+        file.Close();
+        QCOMPARE(contentOf(path), QByteArray("after\r\n"));
+    }
+
+    void aFailureNamesTheFileAndWhatWentWrong_data()
+    {
+        QTest::addColumn<QString>("file"); // in the test's folder, unless absolute
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("why");
+        const Step open = [](RecordFile &f, const QString &) { f.Open(); };
+        QTest::newRow("no such folder") << "missing/drive.log" << open << "EFCreateError"
+                                        << "the file cannot be created (No such file or directory)";
+        QTest::newRow("a folder under the name") << "folder" << Step([](RecordFile &f, const QString &folder) {
+            QDir(folder).mkdir("folder");
+            f.Open();
+        }) << "EFCreateError" << "the file cannot be created (Is a directory)";
+        QTest::newRow("a full disk") << "/dev/full" << Step([](RecordFile &f, const QString &) {
+            f.Open();
+            f.Write("x", kDay1);
+        }) << "EWriteError" << "the file cannot be written (No space left on device)";
+        QTest::newRow("the folder removed") << "sub/drive.log" << Step([](RecordFile &f, const QString &folder) {
+            QDir(folder).mkdir("sub");
+            f.Open();
+            f.Write("x", kDay1);
+            QDir(folder + "/sub").removeRecursively();
+            f.CheckStillNamed();
+        }) << "EFCreateError" << "the file was removed and cannot be created again (No such file or directory)";
+        QTest::newRow("the folder removed before the day ends") << "sub/drive.log" << Step([](RecordFile &f, const QString &folder) {
+            QDir(folder).mkdir("sub");
+            f.Open();
+            f.Write("x", kDay1);
+            QDir(folder + "/sub").removeRecursively();
+            f.Write("y", kDay2); // no part left to move aside
+        }) << "EFCreateError" << "the file was removed and cannot be created again (No such file or directory)";
+    }
+
+    void aFailureNamesTheFileAndWhatWentWrong()
+    {
+        QFETCH(QString, file);
+        QFETCH(Step, step);
+        QFETCH(QString, className);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = QFileInfo(file).isAbsolute() ? file : dir.filePath(file);
+        RecordFile record(path, RecordFormat::Raw, plentyOfRoom);
+        const Failed failed = failureOf([&] { step(record, dir.path()); });
+        QCOMPARE(failed.className, className);
+        QCOMPARE(failed.message, "Recording to " + path + " stopped: " + why);
+    }
+
+    void theFloorRefusesAWriteBeforeAByteOfIt()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        // 100 GiB with 1 GiB and 10 bytes free before the record: the floor is 1 GiB.
+        QString folder;
+        RecordFile file(path, RecordFormat::Raw, [&](const QString &asked) -> std::optional<DiskSpace> {
+            folder = asked;
+            return DiskSpace{qint64(100) << 30, (qint64(1) << 30) + 10 - QFileInfo(path).size()};
+        });
+        file.Open();
+        file.Write("0123456789", kDay1);
+        const Failed failed = failureOf([&] { file.Write("a", kDay1); });
+        file.Close();
+        QCOMPARE(failed.className, QStringLiteral("EWriteError"));
+        QCOMPARE(failed.message, "Recording to " + path
+                                     + " stopped: the disk is nearly full (less than 1 GiB or 5 % of it would be free)");
+        QCOMPARE(folder, dir.path());
+        QCOMPARE(contentOf(path), QByteArray("0123456789"));
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordFileTest)
+#include "recordfile_test.moc"
