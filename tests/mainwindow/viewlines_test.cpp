@@ -307,31 +307,6 @@ private slots:
         }
     }
 
-    void logEntriesStopAtAFixedReserveAboveTheCapacity()
-    {
-        FormFixture f(10);
-        ViewLines &lines = f.form->ViewLines();
-        lines.Add("12345678"); // full
-        const std::string entry(64 * 1024 - 2, 'e');
-        for (int i = 0; i < 16; ++i)
-            lines.AddEntry(entry); // 16 x 64 KiB with CR LF: the whole reserve
-        lines.AddEntry("");
-        lines.AddEntry("x");
-        QCOMPARE(lines.ByteSize(), 10 + kLogReserve);
-        QCOMPARE(f.viewBytes().right(6), QByteArray("eeee\r\n"));
-    }
-
-    void fullViewIsReportedOnceUntilCleared()
-    {
-        FormFixture f(20);
-        ViewLines &lines = f.form->ViewLines();
-        lines.Add("1234567890");
-        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("too long to fit"));
-        lines.Add(""); // a shorter line still fits
-        lines.Add("too long to fit"); // refused without a second report
-        QCOMPARE(f.viewLines(), (QStringList{"1234567890", ""}));
-    }
-
     // A line the view has no memory for (here one longer than the address space, so the
     // store's allocation fails) is refused as a full view refuses one: reported once,
     // reception goes on, a clear reports the next one again.
@@ -387,31 +362,9 @@ private slots:
         QApplication::setPalette(original);
     }
 
-    void fullViewRefusesOnceAndLogLinesGoInAboveIt()
-    {
-        FormFixture f(20);
-        ViewLines &lines = f.form->ViewLines();
-        lines.Add("12345678"); // 10 bytes with CR LF
-        lines.Add("abcdefgh"); // 20: full
-        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("x"));
-        lines.Add("y"); // refused without a second report
-        lines.AddEntry("log entry");
-        QCOMPARE(f.viewLines(), (QStringList{"12345678", "abcdefgh", "log entry"}));
-    }
-
-    void refusesAgainOnceCleared()
-    {
-        FormFixture f(12);
-        ViewLines &lines = f.form->ViewLines();
-        lines.Add("12345678");
-        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("too long"));
-        lines.Clear();
-        lines.Add("ab");
-        QVERIFY_THROWS_EXCEPTION(EOutOfResources, lines.Add("too long"));
-    }
-
     // Random walks of lines, entries and clears on small capacities: the view takes, refuses
-    // and reports exactly as the in-memory view does.
+    // and reports exactly as the in-memory view does, both by the one capacity policy
+    // (tests/receiver/viewcapacity_test.cpp has its cases as a table).
     void refusesAndTakesAsTheInMemoryViewDoes()
     {
         std::mt19937 random(20090305);
