@@ -6,6 +6,8 @@
 
 #include "capturereplay.h"
 
+#include "tests/support/legendname.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -80,10 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Replays, Capture,
                          ::testing::Combine(::testing::ValuesIn(captures()),
                                             ::testing::Values(CommandMode::Runs, CommandMode::Lines)),
                          [](const ::testing::TestParamInfo<Param> &info) {
-                             std::string name = std::get<0>(info.param);
-                             for (char &c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name + "_" + std::string(CommandModeName(std::get<1>(info.param)));
+                             return LegendName(std::get<0>(info.param)) + "_"
+                                    + std::string(CommandModeName(std::get<1>(info.param)));
                          });
 
 // The commands a device's bytes give in the runs mode, counted from the marker runs alone: a
@@ -137,10 +137,7 @@ TEST_P(RunsCapture, commandsAreTheOnesTheMarkerRunsOfTheCaptureGive)
 
 INSTANTIATE_TEST_SUITE_P(Replays, RunsCapture, ::testing::ValuesIn(captures()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
+                             return LegendName(info.param);
                          });
 
 class LinesCapture : public ::testing::TestWithParam<std::string> {};
@@ -160,10 +157,7 @@ TEST_P(LinesCapture, showsEverySentenceWithItsChecksumAndSavesOnlyAtTheClosingLi
 
 INSTANTIATE_TEST_SUITE_P(Replays, LinesCapture, ::testing::ValuesIn(captures()),
                          [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
+                             return LegendName(info.param);
                          });
 
 } // namespace

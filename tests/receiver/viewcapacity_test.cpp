@@ -3,6 +3,8 @@
 
 #include "receiver/viewcapacity.h"
 
+#include "tests/support/legendname.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,12 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {Step::NoMemory, 0, "refuse"}}},
         CapacityCase{"an entry never changes whether the next refusal is reported",
                      {{Step::Entry, 200, "take"}, {Step::Line, 1, "refuse"}, {Step::Line, 1, "silent"}}}),
-    [](const testing::TestParamInfo<CapacityCase> &info) {
-        std::string name = info.param.legend;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<CapacityCase> &info) { return LegendName(info.param.legend); });
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "tests/support/reportorder.h"
 
+#include "tests/support/legendname.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,12 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "Report32-13-2009_14-07-09.csv", "Report05-03-2009_14-07-09.csv"},
                   "csv",
                   {"Report05-03-2009_14-07-09.csv"}}),
-    [](const testing::TestParamInfo<OrderCase> &info) {
-        std::string name = info.param.legend;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<OrderCase> &info) { return LegendName(info.param.legend); });
 
 } // namespace
