@@ -2,14 +2,18 @@
 // the same bytes at the same time from a pseudo-terminal of its own.
 //
 // The program runs with its window shown on the X display the environment names (Xvfb), with
-// --connect on a pseudo-terminal. Two phases of NMEA-like lines without marker bytes:
-// 1. 11,520 bytes a second (115,200 baud) released every 10 ms;
-// 2. a typical receiver: about 600 bytes in one burst once a second.
+// --connect on a pseudo-terminal, under a window manager (IceWM, started here) so that the
+// window can be minimised (xdotool). Phases of NMEA-like lines without marker bytes:
+// 1. 11,520 bytes a second (115,200 baud) released every 10 ms, window shown;
+// 2. 960 bytes a second (9,600 baud) in 10 ms slices, shown;
+// 3. a typical receiver: about 600 bytes in one burst once a second, shown;
+// 4. and 5. the first two again with the window minimised.
 // For each, the CPU time of both processes over the phase (utime + stime from /proc) as a
 // per cent of one core, and the program's cost as a multiple of cat's. At the end the program
 // saves a report, which must hold every byte fed.
 //
-// Usage: linerate_e2e [--seconds N]   (N seconds per phase, 60 unless given)
+// Usage: linerate_e2e [--seconds N] [--program PATH]
+//   N seconds per phase (60 unless given); PATH another build of the program to measure.
 
 #include "bench/benchsupport.h"
 #include "tests/e2e/receiverprocess.h"
@@ -18,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <cerrno>
@@ -120,6 +125,32 @@ int secondsArgument(const QStringList &arguments)
     return seconds > 0 ? seconds : 60;
 }
 
+QString programArgument(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--program"));
+    return at > 0 ? arguments.value(at + 1) : QStringLiteral(KX4_RECEIVER_BIN);
+}
+
+// xdotool's output, or empty when it fails.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(15000) || tool.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// Minimises the program's window through the window manager, as the operator would.
+bool minimise(qint64 pid)
+{
+    const QString window = xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+    if (window.isEmpty())
+        return false;
+    xdotool({"windowminimize", "--sync", window});
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).isEmpty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -130,8 +161,18 @@ int main(int argc, char **argv)
         return 1;
     }
     const int seconds = secondsArgument(app.arguments());
+    QProcess windowManager;
+    windowManager.start(QStringLiteral("icewm"), {});
+    struct Stop {
+        QProcess &process;
+        ~Stop()
+        {
+            process.terminate();
+            process.waitForFinished(3000);
+        }
+    } stopWindowManager{windowManager};
     Pty device, catDevice;
-    ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()}, {}, QStringLiteral("xcb"));
+    ReceiverProcess receiver(programArgument(app.arguments()), {"--connect", device.SlavePath()}, {}, QStringLiteral("xcb"));
     const auto cat = StartCat(catDevice);
     if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !cat || savedViewSize(receiver, device) < 0) {
         std::fprintf(stderr, "the program or cat did not start reading\n");
@@ -144,13 +185,26 @@ int main(int argc, char **argv)
     Reader catReader{cat->Process().processId(), {}};
     LineRateRun run(device, catDevice, programReader, catReader);
     const int slices = seconds * 100;
-    const QByteArray steady = NmeaLikeLines(qint64(slices) * 11520 / 100);
-    bool fed = run.Feed("line rate, 11520 B/s in 10 ms slices", steady, slices, 10,
-                        [](int i) { return qsizetype((qint64(i) + 1) * 11520 / 100); });
+    int first = 0; // the next line's number, so no two phases send the same lines
+    const auto baud = [&](const char *title, qint64 bytesPerSecond) {
+        const QByteArray steady = NmeaLikeLines(qint64(slices) * bytesPerSecond / 100, first);
+        first += int(steady.count('\n'));
+        // The last slice takes the rest of the last line, so each phase ends at a line end.
+        return run.Feed(title, steady, slices, 10, [=, size = steady.size()](int i) {
+            return i + 1 == slices ? size : qsizetype((qint64(i) + 1) * bytesPerSecond / 100);
+        });
+    };
+    bool fed = baud("115,200 baud, shown: 11520 B/s in 10 ms slices", 11520)
+        && baud("9,600 baud, shown: 960 B/s in 10 ms slices", 960);
     // Whole sentences, about 600 bytes a second, as a receiver sends its set for each fix.
     const QByteArray burst = NmeaLikeLines(560, 1000000);
-    fed = fed && run.Feed("receiver pattern, 600 B once a second", burst.repeated(seconds), seconds, 1000,
+    fed = fed && run.Feed("receiver pattern, shown: 600 B once a second", burst.repeated(seconds), seconds, 1000,
                           [&](int i) { return qsizetype(i + 1) * burst.size(); });
+    if (fed && !minimise(receiver.Process().processId())) {
+        std::fprintf(stderr, "the window could not be minimised (IceWM and xdotool)\n");
+        return 1;
+    }
+    fed = fed && baud("115,200 baud, minimised", 11520) && baud("9,600 baud, minimised", 960);
     const qint64 held = fed ? savedViewSize(receiver, device) : -1;
     if (held != run.Fed()) {
         std::fprintf(stderr, "the view holds %lld bytes of the %lld fed\n", qlonglong(held), qlonglong(run.Fed()));

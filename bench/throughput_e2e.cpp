@@ -3,8 +3,10 @@
 //
 // 1. The real program (--connect, offscreen): MB/s from the first byte to the report file
 //    holding everything, CPU seconds per MB, and resident memory per byte held in the view.
-// 2. The same feed into the main window in this process, to time the status line's ticks:
-//    how late the once-a-second tick comes while data pours in.
+// 2. The same feed into the main window in this process (shown, offscreen), to time how the
+//    window answers while data pours in: a ping posted to it every 2 ms from another thread
+//    and how long each waited for the event loop (median, 95th percentile, worst), and how late
+//    the once-a-second status tick came.
 
 #include "bench/benchsupport.h"
 #include "mainwindow/Unit1.h"
@@ -16,6 +18,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -89,11 +93,43 @@ int realProgram(const QByteArray &payload)
     return 0;
 }
 
+// Takes the pings: each carries the time it was posted.
+class PingReceiver final : public QObject {
+public:
+    static constexpr QEvent::Type kPing = QEvent::Type(QEvent::User + 19);
+    struct Ping final : QEvent {
+        explicit Ping(qint64 at) : QEvent(kPing), postedAt(at) {}
+        qint64 postedAt;
+    };
+    explicit PingReceiver(const QElapsedTimer &clock) : m_clock(clock) {}
+    QList<qint64> waits; // microseconds
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != kPing)
+            return QObject::event(e);
+        waits << (m_clock.nsecsElapsed() / 1000 - static_cast<Ping *>(e)->postedAt);
+        return true;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+};
+
+double percentile(QList<qint64> values, double p)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return double(values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))]) / 1000.0;
+}
+
 int tickLateness(const QByteArray &payload)
 {
     Pty device;
     TForm1 form;
-    if (qEnvironmentVariableIsSet("KX4_BENCH_SHOW")) form.show();
+    form.show();
     TComPortSettings settings = form.Port().Settings();
     settings.Port = device.SlavePath();
     form.Port().SetSettings(settings);
@@ -102,6 +138,7 @@ int tickLateness(const QByteArray &payload)
     clock.start();
     QList<qint64> ticks;
     QObject::connect(&form.StatusTimer(), &QTimer::timeout, [&] { ticks << clock.elapsed(); });
+    PingReceiver pings(clock);
     // Several seconds of feed, the view cleared between rounds so it never fills.
     std::atomic<bool> done = false;
     std::thread feeder([&] {
@@ -111,10 +148,22 @@ int tickLateness(const QByteArray &payload)
         }
         done = true;
     });
+    std::thread pinger([&] {
+        while (!done) {
+            QCoreApplication::postEvent(&pings, new PingReceiver::Ping(clock.nsecsElapsed() / 1000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     feeder.join();
+    pinger.join();
+    QCoreApplication::processEvents();
+    std::printf("in process: %lld pings during the feed waited %.2f ms (median), %.2f ms (95th percentile), "
+                "%.2f ms at the most\n",
+                qlonglong(pings.waits.size()), percentile(pings.waits, 0.5), percentile(pings.waits, 0.95),
+                percentile(pings.waits, 1.0));
     qint64 worst = 0;
     for (qsizetype i = 1; i < ticks.size(); ++i)
         worst = std::max(worst, ticks[i] - ticks[i - 1] - 1000);

@@ -45,6 +45,10 @@ private:
     quint64 m_edits;
 };
 
+// Keys with these are commands (the menu's access keys among them), never typing; AltGr is not
+// among them on X11.
+constexpr Qt::KeyboardModifiers kCommandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
 bool printable(const QString &text)
 {
     for (const QChar c : text)
@@ -272,7 +276,7 @@ bool TextView::event(QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
             || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Delete)
-            || (printable(key->text()) && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
+            || (printable(key->text()) && !(key->modifiers() & kCommandModifiers))) {
             event->accept();
             return true;
         }
@@ -286,7 +290,7 @@ void TextView::keyPressEvent(QKeyEvent *event)
         return event->accept();
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return event->accept(); // Enter inserts nothing
-    if (printable(event->text()) && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    if (printable(event->text()) && !(event->modifiers() & kCommandModifiers)) {
         insertText(event->text());
         return event->accept();
     }

@@ -49,6 +49,7 @@ void caughtUp(TextView &v)
 void barsCaughtUp(TextView &v)
 {
     QTRY_COMPARE(qint64(v.verticalScrollBar()->maximum()), std::max<qint64>(0, v.Store().LineCount() - v.LinesOnScreen()));
+    QCOMPARE(qint64(v.verticalScrollBar()->value()), v.FirstVisibleLine());
 }
 
 QPalette darkPalette()

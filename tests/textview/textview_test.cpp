@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("Ctrl+A, Delete") << qint64(3) << keys({{Qt::Key_A, ctrl}, {Qt::Key_Delete, none}}) << QByteArray();
         QTest::newRow("Enter inserts nothing") << qint64(5) << keys({{Qt::Key_Return, none}, {Qt::Key_Enter, none}}, "-")
                                                << QByteArray("alpha- beta\r\ngamma\r\n");
+        QTest::newRow("Alt with a letter is a command, not typing") << qint64(0) << keys({{Qt::Key_F, Qt::AltModifier}})
+                                                                   << QByteArray("alpha beta\r\ngamma\r\n");
         QTest::newRow("a character Latin-1 lacks becomes ?") << qint64(0) << keys({}, QStringLiteral("\u00e9\u20ac"))
                                                              << QByteArray("\xe9?alpha beta\r\ngamma\r\n");
         // No editor command changes received text by accident; nothing is undone either.
@@ -295,6 +297,14 @@ private slots:
         key(v, Qt::Key_End, ctrl);
         v.viewport()->repaint();
         QVERIFY(asked.contains(QStringLiteral("07:08:09.010")));
+
+        // Given matches are marked where they are on screen, unlike the text around them.
+        const qint64 last = v.Store().LineStart(v.Store().LineCount() - 2); // "stamped"
+        v.SetHighlights({{last, last + 3}});
+        const QImage drawn = v.viewport()->grab().toImage();
+        const QRect marked = v.CellRect(last + 1), plain = v.CellRect(last + 5);
+        QVERIFY(drawn.pixelColor(marked.left(), marked.top()) != v.palette().color(QPalette::Base));
+        QCOMPARE(drawn.pixelColor(plain.left(), plain.top()), v.palette().color(QPalette::Base));
         QVERIFY(asked.contains(QString()));
         QVERIFY(v.CellRect(v.Store().LineStart(v.FirstVisibleLine())).left() >= textLeft + 11 * v.CellRect(0).width());
     }
