@@ -1,11 +1,12 @@
 // Fuzzes the report save and the line list through their failure paths. The input is a
 // program of steps: add a line, clear, change the view's capacity, save a CSV or a text
 // report; the first bytes set up a report store that refuses new reports, fills up after so
-// many bytes, fails as reports are closed, keeps names taken (suffixes), sits on a nearly
-// full file system (the free-space floor), or is a real folder.
+// many bytes, fails as reports are closed, keeps names taken (suffixes), names no report, sits
+// on a nearly full file system (the free-space floor), or is a real folder.
 // After every step: a refused line leaves the view as it was; a save either writes exactly the
-// view and confirms it with two lines, or fails with a stream error, leaving the view and the
-// opener untouched; the command is over either way.
+// view and confirms it with two lines, or fails with a stream error, leaving the view, the
+// opener and the store as they were (a real folder as empty as before: no temporary left);
+// the command is over either way.
 
 #include "fuzz/memoryreportsink.h"
 #include "platform/clock.h"
@@ -104,6 +105,7 @@ struct Session {
         state.lineLength = 7;
         const std::string before = view.Bytes();
         const int opened = opener.opened;
+        const std::size_t stored = memory.reports.size();
         try {
             const QString name = interpreter.SaveReport(kind);
             check(opener.opened == opened + 1);
@@ -112,6 +114,7 @@ struct Session {
             check(view.Bytes() == before + confirmation);
         } catch (const EStreamError &) {
             check(opener.opened == opened && view.Bytes() == before);
+            check(memory.reports.size() == stored);
         } catch (const EOutOfResources &) {
             // The report is written and opened; the full view refused its confirmation.
             check(opener.opened == opened + 1);
@@ -119,6 +122,8 @@ struct Session {
                 QFile::remove(QDir(folderPath()).filePath(opener.last));
         }
         check(state.starCount == 0 && state.lineLength == 0);
+        if (realFiles)
+            check(QDir(folderPath()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 };
 
@@ -132,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                      .capacity = (data[0] & 2) ? std::int64_t(data[1]) * 8
                                                                : INT64_MAX,
                                      .failFinish = (data[0] & 4) != 0,
-                                     .keepNames = (data[0] & 8) != 0};
+                                     .keepNames = (data[0] & 8) != 0,
+                                     .refuseName = (data[0] & 0x40) != 0};
     const bool realFiles = (data[0] & 0xf0) == 0 && !(data[0] & 6);
     const qint64 room = (data[0] & 0x30) == 0x30 ? qint64(data[1]) * 4096 : -1;
     Session session(options, realFiles, (data[2] & 1) ? MemoryLines::kUnlimited : data[2] * 4u,

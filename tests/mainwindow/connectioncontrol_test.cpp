@@ -283,13 +283,15 @@ private slots:
         QFile report(QDir(c.f.dir.path()).filePath(csv));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
-        QCOMPARE(c.f.opener.calls.value(0), qMakePair(csv, QString()));
+        // The opener is given the file's full path.
+        const QDir folder(c.f.dir.path());
+        QCOMPARE(c.f.opener.calls.value(0), qMakePair(folder.absoluteFilePath(csv), QString()));
         QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
 
         QVERIFY(c.pty.Write("ab^^^"));
         const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
         QTRY_COMPARE(c.f.opener.calls.size(), 2);
-        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), txt));
+        QCOMPARE(c.f.opener.calls[1], qMakePair(QStringLiteral("write.exe"), folder.absoluteFilePath(txt)));
         QVERIFY(reportFiles(c.f).contains(txt));
     }
 };
