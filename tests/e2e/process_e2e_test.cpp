@@ -127,8 +127,10 @@ private slots:
         RemovalWatch removals(receiver.Folder());
         const QByteArray lines = linesPastTheLimit();
         QVERIFY(device.Write("~~~\r\n" + lines + kForcedCsvSave));
+        // What the failed write left is the report's temporary file, never a report's name.
         const QString removed = removals.WaitForRemoval(30000);
-        QVERIFY2(removed.startsWith(QStringLiteral("Report")), qPrintable(removed));
+        static const QRegularExpression temporary(QStringLiteral(R"(^\.Report\S+\.csv\.\d+\.partial$)"));
+        QVERIFY2(temporary.match(removed).hasMatch(), qPrintable(removed));
         QVERIFY(receiver.Running());
 
         // With the limit lifted the next report shows what the failed one left in the view:
