@@ -3,10 +3,10 @@
 // report; the first bytes set up a report store that refuses new reports, fills up after so
 // many bytes, fails as reports are closed, keeps names taken (suffixes), names no report, sits
 // on a nearly full file system (the free-space floor), or is a real folder.
-// After every step: a refused line leaves the view as it was; a save either writes exactly the
-// view and confirms it with two lines, or fails with a stream error, leaving the view, the
-// opener and the store as they were (a real folder as empty as before: no temporary left);
-// the command is over either way.
+// After every step: a refused line (reported or, once the view is full, silently) leaves the
+// view as it was; a save either writes exactly the view and confirms it with two lines, or
+// fails with a stream error, leaving the view, the opener and the store as they were (a real
+// folder as empty as before: no temporary left); the command is over either way.
 
 #include "fuzz/memoryreportsink.h"
 #include "platform/clock.h"
@@ -68,6 +68,7 @@ std::string reportContent(const MemoryReportSink &memory, bool realFiles, const 
 struct Session {
     ReceiveState state;
     MemoryLines view;
+    qint64 capacity; // the view's, as last set
     CountingOpener opener;
     FixedClock clock{QDateTime(QDate(2011, 7, 1), QTime(0, 0, 0), Qt::UTC)}; // no zone file per stamp
     MemoryReportSink memory;
@@ -76,8 +77,8 @@ struct Session {
     ReceiveInterpreter interpreter; // ends the save command however the save ends
 
     // `room`: bytes free on a 1 MiB file system, or negative for the system's answer.
-    Session(ReportStoreOptions options, bool real, qint64 capacity, qint64 room)
-        : view(capacity), memory(options), realFiles(real),
+    Session(ReportStoreOptions options, bool real, qint64 viewCapacity, qint64 room)
+        : view(viewCapacity), capacity(viewCapacity), memory(options), realFiles(real),
           save(view, opener, clock, folderPath() + (options.refuseCreate ? "/no" : ""),
                room < 0 ? FreeSpaceQuery(SystemFreeSpace) : [room](const QString &) {
                    return std::optional<DiskSpace>(DiskSpace{1 << 20, room});
@@ -88,12 +89,25 @@ struct Session {
             save.SetSink(memory);
     }
 
+    void SetCapacity(qint64 bytes)
+    {
+        capacity = bytes;
+        view.SetCapacity(bytes);
+    }
+
+    // Whether a line of `length` bytes fits after `held`.
+    bool Fits(const std::string &held, std::size_t length) const
+    {
+        return qint64(length) + 2 <= capacity - qint64(held.size());
+    }
+
     void AddLine(std::size_t length, char fill)
     {
         const std::string before = view.Bytes();
         try {
             view.Add(std::string(length, fill));
-            check(view.Bytes().size() == before.size() + length + 2);
+            // A line that does not fit is refused silently once the view reported being full.
+            check(view.Bytes() == (Fits(before, length) ? before + std::string(length, fill) + "\r\n" : before));
         } catch (const EOutOfResources &) {
             check(view.Bytes() == before);
         }
@@ -110,8 +124,15 @@ struct Session {
             const QString name = interpreter.SaveReport(kind);
             check(opener.opened == opened + 1);
             check(reportContent(memory, realFiles, name) == before);
-            const std::string confirmation = "\r\nfile: " + name.toStdString() + " saved.\r\n";
-            check(view.Bytes() == before + confirmation);
+            // Each confirmation line is taken where it fits; a view already full refuses the
+            // others silently.
+            std::string confirmed = before;
+            for (const std::string &line : {std::string(), "file: " + name.toStdString() + " saved."}) {
+                if (!Fits(confirmed, line.size()))
+                    break;
+                confirmed += line + "\r\n";
+            }
+            check(view.Bytes() == confirmed);
         } catch (const EStreamError &) {
             check(opener.opened == opened && view.Bytes() == before);
             check(memory.reports.size() == stored);
@@ -148,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         switch (data[at] % 5) {
         case 0: session.AddLine(argument, char(' ' + data[at] / 5 % 64)); break;
         case 1: session.view.Clear(); break;
-        case 2: session.view.SetCapacity(argument * 8u); break;
+        case 2: session.SetCapacity(argument * 8u); break;
         case 3: session.Save(ReportKind::Csv); break;
         default: session.Save(ReportKind::Text); break;
         }
