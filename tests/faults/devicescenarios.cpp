@@ -22,8 +22,7 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     device.Write(before);
     device.CloseMaster();
@@ -45,8 +44,7 @@ Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
     Pty device;
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
     FaultProcess first(paths, device.SlavePath());
-    if (!check(first.WaitUntilOpen(device.SlavePath(), 15000) && first.StartReceiving(device),
-               "the first program did not start receiving"))
+    if (!check(first.OpenAndReceive(device), "the first program did not start receiving"))
         return check.Result({});
     QString path = device.SlavePath();
     const QString link = first.Folder() + QStringLiteral("/gps");
@@ -69,8 +67,7 @@ Outcome endedBy(const FaultPaths &paths, int signal)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
-    check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-          "did not start receiving");
+    check(receiver.OpenAndReceive(device), "did not start receiving");
     const qint64 rss = receiver.RssKb("VmHWM:");
     const int code = receiver.Stop(signal);
     check(code == 0, QStringLiteral("exit code %1").arg(code));
@@ -126,8 +123,7 @@ Outcome lostDisplay(const FaultPaths &paths)
     Pty device;
     FaultProcess receiver(paths, device.SlavePath(),
                           {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLatin1(server.Display())});
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     check(receiver.LeftLockFile(), "no lock file while the port is open");
     const qint64 rss = receiver.RssKb("VmHWM:");

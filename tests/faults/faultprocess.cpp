@@ -98,6 +98,11 @@ bool FaultProcess::WaitUntilOpen(const QString &device, int timeoutMs) const
     return false;
 }
 
+bool FaultProcess::OpenAndReceive(Pty &device)
+{
+    return WaitUntilOpen(device.SlavePath(), 15000) && StartReceiving(device);
+}
+
 QStringList FaultProcess::ReportNames() const
 {
     const QString folder = Running() ? SeenFolder() : m_folder;

@@ -34,6 +34,8 @@ public:
     QString SeenFolder() const;
 
     bool WaitUntilOpen(const QString &device, int timeoutMs) const;
+    // Once it holds `device` open (within 15 s), StartReceiving.
+    bool OpenAndReceive(Pty &device);
     bool HoldsOpen(const QString &device) const;
     // Sends forced saves until one report shows the program receives; returns once every
     // save sent so far is written, with the view cleared.

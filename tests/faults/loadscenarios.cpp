@@ -24,8 +24,7 @@ struct Started {
 bool start(const FaultPaths &paths, Started &s, const QStringList &wrapper = {})
 {
     s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath(), wrapper);
-    return s.receiver->WaitUntilOpen(s.device.SlavePath(), 15000)
-           && s.receiver->StartReceiving(s.device);
+    return s.receiver->OpenAndReceive(s.device);
 }
 
 struct Fed {

@@ -49,8 +49,7 @@ Outcome readOnlyFolder(const FaultPaths &paths)
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
     FaultProcess receiver(paths, device.SlavePath(),
                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(100, 60);
     device.Write(lines);
@@ -76,8 +75,7 @@ Outcome fullFileSystem(const FaultPaths &paths)
                            "mount -t tmpfs -o size=1m kx4-faults \"$0\" && cd \"$0\" && exec \"$@\"",
                            mountPoint.path()},
                           mountPoint.path());
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(3000, 198);
     device.Write(lines);
@@ -99,8 +97,7 @@ Outcome fileSizeLimit(const FaultPaths &paths)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath(), {"prlimit", "--fsize=262144", "--"});
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(2000, 198);
     device.Write(lines);
@@ -124,8 +121,7 @@ Outcome killedMidSave(const FaultPaths &paths)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QStringList before = receiver.ReportNames();
     const QByteArray lines = PlainLines(1'500'000, 98);
