@@ -1,8 +1,9 @@
 #pragma once
 // Reports kept in memory for fuzzing, with the failures of a real folder on demand: a store
-// that refuses every new report, one that takes only so many bytes (a full disk), and one
-// whose reports fail as they are closed. Unless told to keep them, finished reports leave the
-// store as the desktop's opener would take them, so one name serves every save.
+// that refuses every new report, one that takes only so many bytes (a full disk), one whose
+// reports fail as they are closed, and one that gives no report its name. Unless told to keep
+// them, named reports leave the store as the desktop's opener would take them, so one name
+// serves every save.
 
 #include "receiver/reportsink.h"
 
@@ -23,7 +24,8 @@ struct ReportStoreOptions {
     bool refuseCreate = false;
     std::int64_t capacity = std::numeric_limits<std::int64_t>::max(); // bytes over all reports
     bool failFinish = false;
-    bool keepNames = false; // a finished report's name stays taken
+    bool keepNames = false;  // a named report's name stays taken
+    bool refuseName = false; // every report is written, but no name is given
     // Only a digest of each report's bytes, not the bytes: a save of a large view then costs
     // no copy of it (see digests).
     bool digestOnly = false;
@@ -33,39 +35,42 @@ class MemoryReportSink final : public ReportSink {
 public:
     explicit MemoryReportSink(ReportStoreOptions options = {}) : m_options(options) {}
 
-    std::unique_ptr<QIODevice> CreateNew(const QString &name) override
+    std::unique_ptr<QIODevice> CreateNew(const QString &) override
     {
-        if (m_options.refuseCreate || taken.contains(name))
+        if (m_options.refuseCreate)
             return nullptr;
-        taken.insert(name);
-        reports.emplace_back(name, QByteArray());
+        reports.emplace_back(QString(), QByteArray());
         digests.push_back(kDigestStart);
         auto report = std::make_unique<Report>(*this, reports.back().second);
         report->open(QIODevice::WriteOnly);
         return report;
     }
-    bool IsTaken(const QString &name) const override
-    {
-        return taken.contains(name);
-    }
     bool Finish(QIODevice &report) override
     {
         report.close();
-        if (!m_options.keepNames)
-            taken.remove(reports.back().first);
         return !m_options.failFinish;
     }
-    void Discard(QIODevice &report, const QString &name) override
+    Naming Name(QIODevice &, const QString &name) override
+    {
+        if (m_options.refuseName)
+            return Naming::Refused;
+        if (taken.contains(name))
+            return Naming::Taken;
+        reports.back().first = name;
+        if (m_options.keepNames)
+            taken.insert(name);
+        return Naming::Named;
+    }
+    void Discard(QIODevice &report) override
     {
         report.close();
-        taken.remove(name);
         reports.pop_back();
         digests.pop_back();
         ++discarded;
     }
 
-    // Name and content of every report, in the order created; a name may repeat. The content
-    // stays empty under digestOnly.
+    // Name and content of every report, in the order created (the name empty until it is
+    // named); a name may repeat. The content stays empty under digestOnly.
     std::vector<std::pair<QString, QByteArray>> reports;
     // Of every report, a hash of its bytes as written.
     std::vector<std::uint64_t> digests;

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "platform/filenames.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -115,4 +117,12 @@ CommandLine ParseCommandLine(const QStringList &given)
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;
+}
+
+QStringList ArgumentsOf(int argc, const char *const argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << DecodeFileName(QByteArray(argv[i]));
+    return arguments;
 }

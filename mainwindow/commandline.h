@@ -23,3 +23,7 @@ struct CommandLine {
 // Parses the arguments; prints help or version and exits for --help and --version, prints
 // the error and exits with code 2 for arguments it does not know.
 CommandLine ParseCommandLine(const QStringList &arguments);
+
+// The process's arguments as the system gave them, a PORT that is not UTF-8 undamaged
+// (platform/filenames.h): Qt's own list has the bytes of such a name replaced.
+QStringList ArgumentsOf(int argc, const char *const argv[]);

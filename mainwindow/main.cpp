@@ -21,11 +21,12 @@ const QString kTitle = QStringLiteral("KX4 Receiver 2");
 // display (over SSH, in scripts).
 CommandLine readCommandLine(int argc, char *argv[])
 {
+    const QStringList arguments = ArgumentsOf(argc, argv);
     int count = argc;
     const QCoreApplication core(count, argv);
     QCoreApplication::setApplicationName(kTitle);
     QCoreApplication::setApplicationVersion(QStringLiteral(KX4_VERSION));
-    return ParseCommandLine(QCoreApplication::arguments());
+    return ParseCommandLine(arguments);
 }
 
 void applyCommandLine(TForm1 &form, const CommandLine &commandLine)

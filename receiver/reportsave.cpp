@@ -8,6 +8,7 @@
 #include "receiver/reportsink.h"
 #include "receiver/textlines.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QScopeGuard>
 
@@ -60,10 +61,13 @@ QString ReportSave::Save(ReportKind kind)
 QString ReportSave::WriteAndOpen(ReportKind kind)
 {
     const QString name = WriteReport(BaseName(kind, m_clock.Now()));
+    // The file's full path: the process's current folder may be gone by now (removed and made
+    // anew), and a name relative to it would open nothing.
+    const QString path = QDir(m_directory).absoluteFilePath(name);
     if (kind == ReportKind::Csv)
-        m_opener.Open(name, QString());
+        m_opener.Open(path, QString());
     else
-        m_opener.Open(QStringLiteral("write.exe"), name);
+        m_opener.Open(QStringLiteral("write.exe"), path);
     return name;
 }
 
@@ -71,24 +75,28 @@ QString ReportSave::WriteReport(const QString &baseName) const
 {
     if (!RoomForReport())
         throw EWriteError("Failed to Save Stream");
-    // Created exclusively: a name that exists, or that another program takes between the
-    // check and the create, moves on to the next suffix instead of replacing that file.
+    const std::unique_ptr<QIODevice> report = m_sink->CreateNew(baseName);
+    if (!report)
+        throw EFCreateError("Cannot create file " + baseName.toStdString());
+    // The report is ours alone until it is named: a write that fails part way removes it, so
+    // no truncated report is ever left under a report's name.
+    auto discard = qScopeGuard([&] { m_sink->Discard(*report); });
+    m_lines.SaveToStream(*report);
+    if (!m_sink->Finish(*report))
+        throw EWriteError("Failed to Save Stream");
+    // Named exclusively: a name that exists, or that another program took while the report was
+    // written, moves on to the next suffix instead of replacing that file.
     for (int n = 1;; ++n) {
         const QString name = candidateName(baseName, n);
-        const std::unique_ptr<QIODevice> report = m_sink->CreateNew(name);
-        if (!report) {
-            if (m_sink->IsTaken(name))
-                continue;
+        switch (m_sink->Name(*report, name)) {
+        case ReportSink::Naming::Named:
+            discard.dismiss();
+            return name;
+        case ReportSink::Naming::Taken:
+            continue;
+        case ReportSink::Naming::Refused:
             throw EFCreateError("Cannot create file " + name.toStdString());
         }
-        // The report is ours alone: a write that fails part way removes it, so no truncated
-        // report is ever left under a report's name.
-        auto discard = qScopeGuard([&] { m_sink->Discard(*report, name); });
-        m_lines.SaveToStream(*report);
-        if (!m_sink->Finish(*report))
-            throw EWriteError("Failed to Save Stream");
-        discard.dismiss();
-        return name;
     }
 }
 

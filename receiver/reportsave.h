@@ -28,12 +28,13 @@ public:
     void SetSink(ReportSink &sink);
 
     // Saves, opens and confirms a report of `kind`; returns the file name used (no directory).
-    // A name already taken gets the first free suffix _2, _3, ...; an existing file is never
-    // replaced. Throws EFCreateError or EWriteError when the file cannot be written, and
-    // EWriteError, writing nothing, when the report would leave less than the free-space floor
-    // (freespace.h); a file that fails part way is removed. Nothing is then opened or
-    // confirmed. Save is WriteAndOpen, then Confirm: a caller that ends its command between
-    // the two calls them itself.
+    // The opener is given the file's absolute path. The report is written in full before it
+    // gets its name (reportsink.h); a name already taken gets the first free suffix _2, _3,
+    // ...; an existing file is never replaced. Throws EFCreateError or EWriteError when the
+    // file cannot be written, and EWriteError, writing nothing, when the report would leave
+    // less than the free-space floor (freespace.h); a file that fails part way is removed.
+    // Nothing is then opened or confirmed. Save is WriteAndOpen, then Confirm: a caller that
+    // ends its command between the two calls them itself.
     QString Save(ReportKind kind);
     QString WriteAndOpen(ReportKind kind);
     // Appends the confirmation lines: an empty line, then "file: <name> saved.".
@@ -43,7 +44,8 @@ public:
     static QString BaseName(ReportKind kind, const QDateTime &at);
 
 private:
-    // Creates the first free name from `baseName` and writes the view into it; returns the name.
+    // Writes the view into a new report and names it with the first free name from
+    // `baseName`; returns the name.
     QString WriteReport(const QString &baseName) const;
     // False when the report would leave less than the free-space floor in the folder.
     bool RoomForReport() const;

@@ -112,11 +112,13 @@ void TComPort::Open()
 {
     if (Connected())
         return;
+    const QString device = CanonicalDevicePath(m_settings.Port);
+    // Qt would take another program's UUCP lock for stale and replace it (devicelock.h).
+    if (const int code = ForeignLockHolderCode(device))
+        throw EComPort("Unable to open com port", code);
     auto port = std::make_unique<QSerialPort>();
-    port->setPortName(CanonicalDevicePath(m_settings.Port));
-    // No driver queue sizes to request here; Qt's own read buffer stays unbounded, so nothing
-    // is dropped while the UI thread is busy elsewhere.
-    port->setReadBufferSize(0);
+    port->setPortName(device);
+    port->setReadBufferSize(kReadBufferSize);
     SystemError::Clear();
     if (!port->open(QIODevice::ReadWrite))
         throw EComPort("Unable to open com port", openFailureCode(*port));
@@ -127,6 +129,7 @@ void TComPort::Open()
     connect(port.get(), &QSerialPort::readyRead, this, &TComPort::handleReadyRead);
     connect(port.get(), &QSerialPort::errorOccurred, this, &TComPort::handleError);
     m_port = std::move(port);
+    m_closeAtProcessEnd = std::make_unique<AtProcessEnd>([this] { Close(); });
     applySettings();
 }
 
@@ -185,6 +188,7 @@ void TComPort::Close()
     if (!m_port)
         return;
     std::unique_ptr<QSerialPort> port = std::move(m_port);
+    m_closeAtProcessEnd.reset();
     // Disconnected first: close() of a vanished device reports errors of its own.
     port->disconnect(this);
     if (port->isOpen()) {

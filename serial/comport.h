@@ -22,7 +22,9 @@
 // Functions
 //   Open()                opens the device the configured name stands for (links resolved)
 //                         exclusively: Qt's lock file, TIOCEXCL and an flock on the descriptor,
-//                         so a second opener by any name is refused (access denied, 13). Then
+//                         so a second opener by any name is refused (access denied, 13); a
+//                         device that another live program's UUCP lock file names is refused
+//                         as busy (16) and its lock left alone (devicelock.h). Then
 //                         applies its settings: line settings, then DTR and RTS, then one
 //                         read of the modem lines. "Unable to open com port" when the open
 //                         fails; "SetCommState function failed" when a setting is refused, the
@@ -31,7 +33,10 @@
 //                         function failed" when the modem lines cannot be read: the port stays
 //                         open. Does nothing when already open.
 //   Close()               discards what is queued and closes the port. Never fails; does
-//                         nothing when already closed.
+//                         nothing when already closed. An open port is also closed, and its
+//                         lock file removed, when the process ends without destroying the
+//                         component (exit() from anywhere, an exception that escapes; see
+//                         platform/processend.h).
 //   ClearBuffer(in, out)  discards the input and/or output queues (kernel and Qt's buffer);
 //                         "PurgeComm function failed" when the driver refuses. Does nothing
 //                         while the port is closed.
@@ -47,11 +52,16 @@
 //   SetSetupDialog(d)     the dialog ShowSetupDialog shows.
 //   SetFailureSink(s)     where a handler's failure goes; `s` outlives the component.
 //   OnRxChar              called with the number of bytes waiting in Qt's buffer when new data
-//                         has arrived and that number is above 0.
+//                         has arrived and that number is above 0. That buffer holds at most
+//                         kReadBufferSize bytes; past it Qt stops reading until the handler
+//                         reads, and the device's bytes wait in the kernel's tty queue (a
+//                         pseudo-terminal's writer, or a device under flow control, is held
+//                         back; a serial driver without flow control drops what overflows).
 //   OnConnectionLost      called once when the open port's device goes away (unplugged,
 //                         pseudo-terminal closed), with EIO; the port is already closed by
 //                         then, and may be opened again inside.
 
+#include "platform/processend.h"
 #include "serial/comsettings.h"
 
 #include <QByteArray>
@@ -68,6 +78,11 @@ class PortList;
 class TComPort : public QObject {
     Q_OBJECT
 public:
+    // Qt's read buffer: 1 MiB is 41 s at 256,000 baud, the fastest rate the settings dialog
+    // offers, and 91 s of a UI thread stopped at 115,200 (a large report saved to a slow disk
+    // takes seconds), while a program out of memory is not pushed further by a fast feed.
+    static constexpr qint64 kReadBufferSize = 1024 * 1024;
+
     using RxCharEvent = std::function<void(QObject *sender, int count)>;
     using ConnectionLostEvent = std::function<void(QObject *sender, int errorCode)>;
     // Shows the settings dialog for `ports` and `current`; the chosen settings on OK, nothing
@@ -109,6 +124,7 @@ private:
     SetupDialog m_setupDialog;
     ExceptionSink *m_failures = nullptr;
     std::unique_ptr<QSerialPort> m_port; // present only while open
+    std::unique_ptr<AtProcessEnd> m_closeAtProcessEnd; // while open
     bool m_applying = false;             // Open() is applying the settings
     int m_dispatchDepth = 0;             // signals of m_port being delivered
 };

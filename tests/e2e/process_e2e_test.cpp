@@ -1,15 +1,18 @@
 // The real program under what the system may do to its process: a file-size limit makes a large
 // save a failed save, logged, with nothing left behind, and the program goes on; a termination
-// signal ends it as the menu's Exit does, its port closed and the port's lock file removed.
+// signal ends it as the menu's Exit does, its port closed and the port's lock file removed; so
+// does the end Qt gives it when its X server goes away.
 
 #include "receiverprocess.h"
 
 #include "tests/support/pty.h"
+#include "tests/support/xserver.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -124,8 +127,10 @@ private slots:
         RemovalWatch removals(receiver.Folder());
         const QByteArray lines = linesPastTheLimit();
         QVERIFY(device.Write("~~~\r\n" + lines + kForcedCsvSave));
+        // What the failed write left is the report's temporary file, never a report's name.
         const QString removed = removals.WaitForRemoval(30000);
-        QVERIFY2(removed.startsWith(QStringLiteral("Report")), qPrintable(removed));
+        static const QRegularExpression temporary(QStringLiteral(R"(^\.Report\S+\.csv\.\d+\.partial$)"));
+        QVERIFY2(temporary.match(removed).hasMatch(), qPrintable(removed));
         QVERIFY(receiver.Running());
 
         // With the limit lifted the next report shows what the failed one left in the view:
@@ -166,6 +171,28 @@ private slots:
         QVERIFY(receiver.Process().waitForFinished(30000));
         QCOMPARE(receiver.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(receiver.Process().exitCode(), 0);
+        QCOMPARE(lockFilesOf(device.SlavePath()), QStringList());
+    }
+
+    // Qt's X11 platform ends the program with exit(1) when the X server goes away, without
+    // unwinding the window: the port must still be closed and its lock file removed.
+    void lostDisplay_endsWithThePortClosedAndItsLockRemoved()
+    {
+        XServer server;
+        QVERIFY(!server.Display().isEmpty());
+        Pty device;
+        const QByteArray display = qgetenv("DISPLAY");
+        const auto restore = qScopeGuard([&] { qputenv("DISPLAY", display); });
+        qputenv("DISPLAY", server.Display());
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
+                                 QStringLiteral("xcb"));
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QCOMPARE(lockFilesOf(device.SlavePath()).size(), 1);
+
+        server.Kill();
+        QVERIFY(receiver.Process().waitForFinished(30000));
+        QCOMPARE(receiver.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(receiver.Process().exitCode(), 1);
         QCOMPARE(lockFilesOf(device.SlavePath()), QStringList());
     }
 

@@ -6,8 +6,12 @@
 #include "tests/support/pty.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -105,6 +109,22 @@ private slots:
         const Ended ended = runToEnd({"--commands", "lines"}, withoutDisplay());
         QVERIFY(ended.status == QProcess::CrashExit || ended.code != 0);
         QVERIFY2(ended.output.contains("could not connect to display"), ended.output.constData());
+    }
+
+    // A link whose name is not UTF-8 (the bytes \xff\xfe), as the system passes it on the command
+    // line: the program opens the device behind it.
+    void portPathThatIsNotUtf8_opensFromTheCommandLine()
+    {
+        Pty device;
+        QTemporaryDir folder;
+        const QByteArray link = QFile::encodeName(folder.path()) + "/gps\xff\xfe";
+        QCOMPARE(::symlink(QFile::encodeName(device.SlavePath()).constData(), link.constData()), 0);
+        // Through the shell: QProcess passes arguments as text, and no text encodes these bytes.
+        ReceiverProcess receiver(QStringLiteral("/bin/sh"),
+                                 {"-c", R"sh(exec "$0" --connect "$1$(printf '\377\376')")sh",
+                                  QStringLiteral(KX4_RECEIVER_BIN), folder.path() + "/gps"});
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QVERIFY(receiver.WaitUntilReceiving(device));
     }
 
     void receivedLinesAreSavedAsAReport()

@@ -1,9 +1,15 @@
-// Devices that go away, second openers of the same device, and the signals that end the program.
+// Devices that go away, second openers of the same device, another program's lock, and the
+// ways the program is ended: signals, and its X server going away.
 
 #include "scenario.h"
 
+#include "tests/support/xserver.h"
+
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <csignal>
@@ -17,8 +23,7 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     device.Write(before);
     device.CloseMaster();
@@ -43,8 +48,7 @@ Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
     Pty device;
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
     FaultProcess first(paths, device.SlavePath());
-    if (!check(first.WaitUntilOpen(device.SlavePath(), 15000) && first.StartReceiving(device),
-               "the first program did not start receiving"))
+    if (!check(first.OpenAndReceive(device), "the first program did not start receiving"))
         return check.Result({});
     QString path = device.SlavePath();
     const QString link = first.Folder() + QStringLiteral("/gps");
@@ -67,13 +71,75 @@ Outcome endedBy(const FaultPaths &paths, int signal)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath());
-    check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-          "did not start receiving");
+    check(receiver.OpenAndReceive(device), "did not start receiving");
     const qint64 rss = receiver.RssKb("VmHWM:");
     const int code = receiver.Stop(signal);
     check(code == 0, QStringLiteral("exit code %1").arg(code));
     check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.peakRssKb = rss});
+}
+
+// Another program (a sleeping process standing in for minicom) holds the device by a UUCP lock
+// in the standard form, its number as ten ASCII digits: the program must be refused, and the
+// lock must be as it was after the program has ended.
+Outcome foreignLockHolder(const FaultPaths &paths)
+{
+    Checks check;
+    Pty device;
+    QProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    if (!check(holder.waitForStarted(), "the holder did not start"))
+        return check.Result({});
+    const QByteArray lock = QByteArray::number(holder.processId()).rightJustified(10, ' ') + '\n';
+    QFile lockFile(QStringLiteral("/var/lock/LCK..") + device.SlavePath().mid(5).replace('/', '_'));
+    if (!check(lockFile.open(QIODevice::WriteOnly | QIODevice::NewOnly) && lockFile.write(lock) == lock.size(),
+               "the holder's lock could not be written"))
+        return check.Result({});
+    lockFile.close();
+    const auto cleanUp = qScopeGuard([&] {
+        lockFile.remove();
+        holder.kill();
+        holder.waitForFinished();
+    });
+    qint64 rss = -1;
+    {
+        FaultProcess receiver(paths, device.SlavePath());
+        check(!receiver.WaitUntilOpen(device.SlavePath(), 4000), "the program opened the held device");
+        check(receiver.Running(), "the program ended");
+        rss = receiver.RssKb("VmHWM:");
+        check(receiver.Stop(SIGTERM) == 0, "no clean end");
+    }
+    QFile after(lockFile.fileName());
+    const QByteArray left = after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray("no file");
+    check(left == lock, QStringLiteral("the holder's lock was replaced or removed: %1")
+                            .arg(QString::fromLatin1(left.toPercentEncoding())));
+    return check.Result({.peakRssKb = rss}, QStringLiteral("refused; the holder's lock as it was"));
+}
+
+// The program on an X server of its own, which is killed: Qt ends the program (exit code 1)
+// without unwinding the window, and the port's lock file must still go.
+Outcome lostDisplay(const FaultPaths &paths)
+{
+    Checks check;
+    XServer server;
+    if (!check(!server.Display().isEmpty(), "no X server came up"))
+        return check.Result({});
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath(),
+                          {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLatin1(server.Display())});
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
+        return check.Result({});
+    check(receiver.LeftLockFile(), "no lock file while the port is open");
+    const qint64 rss = receiver.RssKb("VmHWM:");
+    QElapsedTimer ended;
+    ended.start();
+    server.Kill();
+    const int code = receiver.WaitForExit(10000);
+    const qint64 ms = ended.elapsed();
+    check(code == 1, QStringLiteral("exit code %1").arg(code));
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
+    return check.Result({.peakRssKb = rss},
+                        QStringLiteral("ended with code %1 %2 ms after the server").arg(code).arg(ms));
 }
 
 } // namespace
@@ -101,5 +167,10 @@ std::vector<Scenario> DeviceScenarios()
         scenarios.push_back({QStringLiteral("signal %1").arg(name), "the signal while receiving",
                              "exit code 0, the port's lock file gone",
                              [signal](const FaultPaths &p) { return endedBy(p, signal); }});
+    scenarios.push_back({"another program's lock", "a live process's UUCP lock (ten ASCII digits) on the device",
+                         "the program is refused; the lock as it was after the program ended",
+                         foreignLockHolder});
+    scenarios.push_back({"display killed", "the program on an X server of its own (Xvfb), the server killed",
+                         "the program ends (Qt's code 1), the port's lock file gone", lostDisplay});
     return scenarios;
 }

@@ -37,14 +37,24 @@ FaultProcess::FaultProcess(const FaultPaths &paths, const QString &port,
 
 FaultProcess::~FaultProcess()
 {
-    if (Running() && Stop(SIGTERM, 5000) < 0 && Running()) {
+    if (Running() && Stop(SIGTERM, 5000) < 0 && Running())
         m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_process.waitForFinished(5000); // also one that ended unseen
     // A lock file the program left behind (its end already checked) would lock the next
     // scenario's port, or refuse another user: only those holding this program's PID go.
     for (const QString &lock : LockFilesOf(m_pid))
         QFile::remove(lock);
+}
+
+bool FaultProcess::Running() const
+{
+    if (m_process.state() != QProcess::Running)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
 }
 
 QStringList LockFilesOf(qint64 pid)
@@ -86,6 +96,11 @@ bool FaultProcess::WaitUntilOpen(const QString &device, int timeoutMs) const
         QThread::msleep(20);
     }
     return false;
+}
+
+bool FaultProcess::OpenAndReceive(Pty &device)
+{
+    return WaitUntilOpen(device.SlavePath(), 15000) && StartReceiving(device);
 }
 
 QStringList FaultProcess::ReportNames() const
@@ -171,12 +186,24 @@ double FaultProcess::CpuSeconds() const
 
 int FaultProcess::Stop(int signal, int ms)
 {
-    if (!Running())
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    ::kill(pid_t(Pid()), signal);
-    if (!m_process.waitForFinished(ms))
+    if (Running())
+        ::kill(pid_t(Pid()), signal);
+    return WaitForExit(ms);
+}
+
+int FaultProcess::WaitForExit(int ms)
+{
+    if (Running() && !m_process.waitForFinished(ms))
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString FaultProcess::HowEnded()
+{
+    if (!m_process.waitForFinished(5000) && m_process.state() != QProcess::NotRunning)
+        return QStringLiteral("still running");
+    const bool exited = m_process.exitStatus() == QProcess::NormalExit;
+    return (exited ? QStringLiteral("exit code %1") : QStringLiteral("signal %1")).arg(m_process.exitCode());
 }
 
 int CountEntries(const QByteArray &view, const QByteArray &className)

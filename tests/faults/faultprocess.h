@@ -25,13 +25,17 @@ public:
                  const QString &folder = {});
     ~FaultProcess(); // kills the program if it still runs
 
-    bool Running() const { return m_process.state() == QProcess::Running; }
+    // False as soon as the program has ended: QProcess notices that only in an event loop,
+    // which the suite does not run, so an ended program that nobody has reaped yet counts too.
+    bool Running() const;
     qint64 Pid() const { return m_pid; }
     QString Folder() const { return m_folder; }
     // The folder as the program sees it (through its mount namespace).
     QString SeenFolder() const;
 
     bool WaitUntilOpen(const QString &device, int timeoutMs) const;
+    // Once it holds `device` open (within 15 s), StartReceiving.
+    bool OpenAndReceive(Pty &device);
     bool HoldsOpen(const QString &device) const;
     // Sends forced saves until one report shows the program receives; returns once every
     // save sent so far is written, with the view cleared.
@@ -47,6 +51,10 @@ public:
     bool LeftLockFile() const; // a port lock file still names it
     // Sends `signal` and waits; the exit code, or -1 for a crash or no end in `ms`.
     int Stop(int signal, int ms = 10000);
+    // Waits for the program to end by itself; the exit code, or -1 for a crash or no end in `ms`.
+    int WaitForExit(int ms);
+    // How the program ended: "exit code N" or "signal N" (waits up to 5 s for its end).
+    QString HowEnded();
 
 private:
     QTemporaryDir m_own;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <iterator>
 
 namespace {
@@ -20,43 +21,91 @@ struct Started {
     std::unique_ptr<FaultProcess> receiver;
 };
 
-bool start(const FaultPaths &paths, Started &s)
+bool start(const FaultPaths &paths, Started &s, const QStringList &wrapper = {})
 {
-    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath());
-    return s.receiver->WaitUntilOpen(s.device.SlavePath(), 15000)
-           && s.receiver->StartReceiving(s.device);
+    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath(), wrapper);
+    return s.receiver->OpenAndReceive(s.device);
 }
 
-// 300 MB of lines, as fast as the program takes them, at most `seconds` long.
+struct Fed {
+    qint64 sent = 0;
+    QString pace;
+};
+
+// 300 MB of 100-byte lines, as fast as the program takes them, at most 180 s long.
+Fed feed300MB(Pty &device)
+{
+    const QByteArray chunk = PlainLines(10000, 98); // 1 MB
+    const QDeadlineTimer deadline(180000);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 sent = 0, fullAfterMs = -1;
+    while (sent < 300'000'000 && !deadline.hasExpired() && device.Write(chunk)) {
+        sent += chunk.size();
+        if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
+            fullAfterMs = timer.elapsed();
+    }
+    return {sent, QStringLiteral("%1 MB in %2 s, ").arg(sent / 1000000).arg(timer.elapsed() / 1000)
+                      + (fullAfterMs < 0 ? QStringLiteral("the view never full")
+                                         : QStringLiteral("the view full after %1 s").arg(fullAfterMs / 1000))};
+}
+
+// The bytes of what was sent that the view does not hold: it holds only whole 100-byte lines.
+qint64 refusedBytes(qint64 sent, const QByteArray &view)
+{
+    return sent - std::count(view.begin(), view.end(), '\n') * 100;
+}
+
 Outcome burst(const FaultPaths &paths)
 {
     Checks check;
     Started s;
     if (!check(start(paths, s), "did not start receiving"))
         return check.Result({});
-    const QByteArray chunk = PlainLines(10000, 98); // 1 MB
-    const QDeadlineTimer deadline(180000);
-    QElapsedTimer timer;
-    timer.start();
-    qint64 sent = 0, fullAfterMs = -1;
-    while (sent < 300'000'000 && !deadline.hasExpired() && s.device.Write(chunk)) {
-        sent += chunk.size();
-        if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
-            fullAfterMs = timer.elapsed();
-    }
-    const QString pace = QStringLiteral("%1 MB in %2 s, ").arg(sent / 1000000).arg(timer.elapsed() / 1000)
-                         + (fullAfterMs < 0 ? QStringLiteral("the view never full")
-                                            : QStringLiteral("the view full after %1 s").arg(fullAfterMs / 1000));
+    const auto [sent, pace] = feed300MB(s.device);
     check(sent >= 300'000'000, QStringLiteral("only ") + pace);
     const QByteArray view = s.receiver->Report(s.device, 120000);
     const int entries = CountEntries(view, "EOutOfResources");
     check(s.receiver->Running(), "the program ended");
     check(view.size() <= 256 * 1024 * 1024 + 1024 * 1024, "the view passed its capacity");
     check(entries == 1, QStringLiteral("the full view was logged %1 times").arg(entries));
-    const qint64 refused = sent - std::count(view.begin(), view.end(), '\n') * 100;
-    return check.Result({.bytesLost = refused, .entries = entries,
+    return check.Result({.bytesLost = refusedBytes(sent, view), .entries = entries,
                          .peakRssKb = s.receiver->RssKb("VmHWM:")},
                         pace + QStringLiteral("; bytes lost: refused past the capacity"));
+}
+
+// The burst with the process's address space limited to 400 MiB, as a small machine or a
+// cgroup limit has it: the view must refuse what it cannot hold as a full view does (one
+// "RichEdit line insertion error" entry), the program must go on receiving, and a clear must
+// bring the view back.
+Outcome outOfMemory(const FaultPaths &paths)
+{
+    Checks check;
+    Started s;
+    if (!check(start(paths, s, {"prlimit", "--as=419430400", "--"}), "did not start receiving"))
+        return check.Result({});
+    const auto [sent, pace] = feed300MB(s.device);
+    if (!s.receiver->Running()) {
+        check(false, QStringLiteral("the program ended (%1) after %2; its lock file %3")
+                         .arg(s.receiver->HowEnded(), pace,
+                              s.receiver->LeftLockFile() ? "left" : "removed"));
+        return check.Result({.bytesLost = sent});
+    }
+    check(sent >= 300'000'000, QStringLiteral("only ") + pace);
+    const QByteArray full = s.receiver->Report(s.device, 120000);
+    const int entries = CountEntries(full, "EOutOfResources");
+    check(s.receiver->Running(), QStringLiteral("the program ended while saving the full view"));
+    check(entries == 1, QStringLiteral("the full view was logged %1 times").arg(entries));
+    check(full.contains("\r\nRichEdit line insertion error\r\n"), "no \"RichEdit line insertion error\" entry");
+    const QByteArray after = PlainLines(100, 60, 'A');
+    s.device.Write("~~~\r\n" + after);
+    const QByteArray cleared = s.receiver->Report(s.device);
+    check(cleared == after, "after a clear the view does not hold just what came since");
+    const qint64 rss = s.receiver->RssKb("VmHWM:");
+    check(s.receiver->Stop(SIGTERM) == 0, "no clean end");
+    check(!s.receiver->LeftLockFile(), "the port's lock file was left");
+    return check.Result({.bytesLost = refusedBytes(sent, full), .entries = entries, .peakRssKb = rss},
+                        pace + QStringLiteral("; bytes lost: refused past what the memory held"));
 }
 
 QByteArray payload(const char *name)
@@ -202,6 +251,9 @@ std::vector<Scenario> LoadScenarios()
     scenarios.push_back({"300 MB burst", "300 MB of 100-byte lines as fast as taken",
                          "program up, view within 256 MiB + 1 MiB, the full view logged once",
                          burst});
+    scenarios.push_back({"out of memory", "the 300 MB burst under a 400 MiB address-space limit (prlimit --as)",
+                         "program up, the refusal logged once (\"RichEdit line insertion error\"), receiving goes on, a clear brings the view back",
+                         outOfMemory});
     scenarios.push_back({"compressed soak", "24 h of 1 Hz fixes, a clear every hour, unpaced",
                          "view holds only the last hour, RSS flat after the first hours (growth < 1/4 of the 22 h sent after them)",
                          soak});

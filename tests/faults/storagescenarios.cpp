@@ -1,9 +1,13 @@
-// Report folders that refuse files: read-only, full, and a file-size limit.
+// Report folders that refuse files: read-only, full, a file-size limit; and a save cut short
+// by a kill.
 
 #include "scenario.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <csignal>
@@ -45,8 +49,7 @@ Outcome readOnlyFolder(const FaultPaths &paths)
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
     FaultProcess receiver(paths, device.SlavePath(),
                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(100, 60);
     device.Write(lines);
@@ -72,8 +75,7 @@ Outcome fullFileSystem(const FaultPaths &paths)
                            "mount -t tmpfs -o size=1m kx4-faults \"$0\" && cd \"$0\" && exec \"$@\"",
                            mountPoint.path()},
                           mountPoint.path());
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(3000, 198);
     device.Write(lines);
@@ -95,8 +97,7 @@ Outcome fileSizeLimit(const FaultPaths &paths)
     Checks check;
     Pty device;
     FaultProcess receiver(paths, device.SlavePath(), {"prlimit", "--fsize=262144", "--"});
-    if (!check(receiver.WaitUntilOpen(device.SlavePath(), 15000) && receiver.StartReceiving(device),
-               "did not start receiving"))
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(2000, 198);
     device.Write(lines);
@@ -111,6 +112,54 @@ Outcome fileSizeLimit(const FaultPaths &paths)
     return check.Result({.peakRssKb = rss});
 }
 
+// A 150 MB view saved, and the program killed (SIGKILL, as a power loss would end it) while the
+// report is written: no report's name may hold part of it, what is left of it is a file named
+// as a temporary one, and the program started again opens the port (the lock left is stale).
+Outcome killedMidSave(const FaultPaths &paths)
+{
+    constexpr qint64 kPart = 16 * 1000 * 1000; // written when the kill comes, at least
+    Checks check;
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath());
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
+        return check.Result({});
+    const QStringList before = receiver.ReportNames();
+    const QByteArray lines = PlainLines(1'500'000, 98);
+    check(device.Write(lines + "~***\r\n"), "the device write failed");
+    // Every file of the folder, the hidden ones too, until the report is part written.
+    qint64 killedAt = -1, rss = -1;
+    const QDeadlineTimer deadline(120000);
+    while (killedAt < 0 && !deadline.hasExpired() && receiver.Running()) {
+        for (const QFileInfo &file : QDir(receiver.SeenFolder()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (!before.contains(file.fileName()) && file.size() >= kPart && file.size() < lines.size()) {
+                rss = receiver.RssKb("VmHWM:");
+                receiver.Stop(SIGKILL);
+                killedAt = file.size();
+                break;
+            }
+        }
+        QThread::msleep(1);
+    }
+    if (!check(killedAt > 0, "the save was never seen part way"))
+        return check.Result({});
+    int partialReports = 0;
+    for (const QString &name : receiver.ReportNames())
+        partialReports += !before.contains(name) && receiver.ReportContent(name) != lines;
+    check(partialReports == 0, QStringLiteral("%1 report names hold part of a report").arg(partialReports));
+    static const QRegularExpression temporary(QStringLiteral(R"(^\.Report.*\.partial$)"));
+    QStringList left = QDir(receiver.Folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeIf([&](const QString &name) { return before.contains(name) || name.startsWith("Report"); });
+    check(left.size() == 1 && temporary.match(left.value(0)).hasMatch(),
+          QStringLiteral("left in the folder: %1").arg(left.join(' ')));
+    // Started again in the same folder: the killed program's lock is stale and replaced.
+    FaultProcess again(paths, device.SlavePath(), {}, receiver.Folder());
+    check(again.WaitUntilOpen(device.SlavePath(), 15000), "the program started again did not open the port");
+    check(!receiver.LeftLockFile(), "the killed program's lock file is still there");
+    return check.Result({.peakRssKb = rss},
+                        QStringLiteral("killed with %1 MB of %2 MB written; no report name; left: %3")
+                            .arg(killedAt / 1000000).arg(lines.size() / 1000000).arg(left.join(' ')));
+}
+
 } // namespace
 
 std::vector<Scenario> StorageScenarios()
@@ -122,5 +171,8 @@ std::vector<Scenario> StorageScenarios()
          "the second save leaves no file, 1 write failure logged, view kept", fullFileSystem},
         {"file-size limit", "RLIMIT_FSIZE 256 kB, a 400 kB view saved",
          "program up, no truncated report, SIGTERM ends it with 0, lock gone", fileSizeLimit},
+        {"killed mid-save", "a 150 MB view saved, SIGKILL once 16 MB of the report are written",
+         "no report name holds part of a report; one temporary (.Report….partial) left; a new start opens the port",
+         killedMidSave},
     };
 }

@@ -286,13 +286,15 @@ private slots:
         QFile report(QDir(c.f.dir.path()).filePath(csv));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QCOMPARE(report.readAll(), QByteArray("A\r\nB\r\n"));
-        QCOMPARE(c.f.opener.requests.at(0), (OpenRequest{csv, QString()}));
+        // The opener is given the file's full path.
+        const QDir folder(c.f.dir.path());
+        QCOMPARE(c.f.opener.requests.at(0), (OpenRequest{folder.absoluteFilePath(csv), QString()}));
         QCOMPARE(c.f.viewLines(), (QStringList{"A", "B", "", "file: " + csv + " saved."}));
 
         QVERIFY(c.pty.Write("ab^^^"));
         const QString txt = QStringLiteral("Report05-03-2009_07-08-09.txt");
         QTRY_COMPARE(c.f.opener.requests.size(), 2u);
-        QCOMPARE(c.f.opener.requests[1], (OpenRequest{QStringLiteral("write.exe"), txt}));
+        QCOMPARE(c.f.opener.requests[1], (OpenRequest{QStringLiteral("write.exe"), folder.absoluteFilePath(txt)}));
         QVERIFY(reportFiles(c.f).contains(txt));
     }
 };

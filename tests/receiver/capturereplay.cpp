@@ -7,6 +7,7 @@
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
 #include "tests/support/failurelist.h"
+#include "tests/support/memoryfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture, Comm
     CaptureReplay replay;
     ReplaySummary &s = replay.summary;
     const QByteArray input = ReplayInput(capture, mode);
-    QTemporaryDir folder;
+    QTemporaryDir folder(InMemoryFolderTemplate());
     CountingLines lines;
     SummarisingOpener opener(folder.path(), s.reports);
     const FixedClock clock(QDateTime(QDate(2009, 3, 5), QTime(14, 7, 9)));

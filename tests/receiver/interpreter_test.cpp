@@ -70,9 +70,8 @@ TEST_P(Interpret, givesViewReportsAndState)
     for (const Expected &e : c.reports) {
         const std::string name = ReportName(e.kind, ++nth[int(e.kind)]);
         expected.push_back({e.kind, name, e.content});
-        opens.push_back(e.kind == ReportKind::Csv
-                            ? OpenRequest{QString::fromStdString(name), QString()}
-                            : OpenRequest{"write.exe", QString::fromStdString(name)});
+        opens.push_back(e.kind == ReportKind::Csv ? OpenRequest{h.ReportPath(name), QString()}
+                                                  : OpenRequest{"write.exe", h.ReportPath(name)});
     }
     EXPECT_EQ(h.Reports(), expected);
     EXPECT_EQ(h.opener.requests, opens);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,13 @@ ReceiverHarness::ReceiverHarness(const QString &reportSubfolder)
 
 QString ReceiverHarness::ReportPath(const std::string &name) const
 {
-    return QDir(reportFolder).filePath(QString::fromStdString(name));
+    return QDir(reportFolder).absoluteFilePath(QString::fromStdString(name));
+}
+
+QString ReceiverHarness::NameInFolder(const QString &path) const
+{
+    const QString name = QFileInfo(path).fileName();
+    return path == QDir(reportFolder).absoluteFilePath(name) ? name : path;
 }
 
 std::vector<SavedReport> ReceiverHarness::Reports() const
@@ -57,8 +64,9 @@ std::vector<SavedReport> ReceiverHarness::Reports() const
     std::vector<SavedReport> saved;
     for (const OpenRequest &request : opener.requests) {
         const bool csv = request.parameters.isEmpty();
-        const std::string name = (csv ? request.file : request.parameters).toStdString();
-        saved.push_back({csv ? ReportKind::Csv : ReportKind::Text, name, ReadFile(ReportPath(name))});
+        const QString path = csv ? request.file : request.parameters;
+        saved.push_back({csv ? ReportKind::Csv : ReportKind::Text, NameInFolder(path).toStdString(),
+                         ReadFile(path)});
     }
     return saved;
 }
@@ -66,7 +74,11 @@ std::vector<SavedReport> ReceiverHarness::Reports() const
 InterpreterOutcome OutcomeOf(const ReceiverHarness &h)
 {
     const ReceiveState &s = h.interpreter.State();
-    return {h.view.Bytes(), h.Reports(), h.opener.requests, h.failures.entries,
+    // By name: two harnesses have folders of their own.
+    std::vector<OpenRequest> opens;
+    for (const OpenRequest &request : h.opener.requests)
+        opens.push_back({h.NameInFolder(request.file), h.NameInFolder(request.parameters)});
+    return {h.view.Bytes(), h.Reports(), opens, h.failures.entries,
             {s.tildeCount, s.starCount, s.caretCount, s.lineStartLost},
             std::string(s.lineBuffer, std::size_t(s.lineLength))};
 }

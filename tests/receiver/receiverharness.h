@@ -8,6 +8,7 @@
 #include "receiver/reportsave.h"
 #include "tests/support/failurelist.h"
 #include "tests/support/recordingopener.h"
+#include "tests/support/memoryfolder.h"
 
 #include <QTemporaryDir>
 
@@ -16,7 +17,8 @@
 #include <string_view>
 #include <vector>
 
-// A report as the operator gets it: the kind and name the opener was asked for, and the file.
+// A report as the operator gets it: the kind and name the opener was asked for (the opener gets
+// the file's full path in the report folder; the name is its last part), and the file.
 struct SavedReport {
     ReportKind kind;
     std::string name;
@@ -41,9 +43,13 @@ public:
     void Feed(std::string_view bytes) { interpreter.Interpret(bytes.data(), bytes.size()); }
     // Every report the opener was asked to open, in order, read back from its file.
     std::vector<SavedReport> Reports() const;
+    // The full path of the report `name` in the report folder, as the opener is given it.
     QString ReportPath(const std::string &name) const;
+    // The name of the file at `path` when that is its full path in the report folder, else
+    // `path` unchanged: a relative or misplaced path then fails a comparison with the name.
+    QString NameInFolder(const QString &path) const;
 
-    QTemporaryDir folder;
+    QTemporaryDir folder{InMemoryFolderTemplate()};
     QString reportFolder;
     MemoryLines view;
     RecordingOpener opener;
@@ -55,8 +61,9 @@ public:
 
 std::string ReadFile(const QString &path);
 
-// Everything interpreting leaves behind: the view's bytes, the reports, the open requests, the
-// failures, the counts and flag carried over, and the line gathered so far.
+// Everything interpreting leaves behind: the view's bytes, the reports, the open requests (by
+// the reports' names in the folder), the failures, the counts and flag carried over, and the
+// line gathered so far.
 struct InterpreterOutcome {
     std::string view;
     std::vector<SavedReport> reports;

@@ -5,13 +5,16 @@
 
 #include "platform/exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -49,6 +52,20 @@ void PrintTo(const NameCase &c, std::ostream *out)
     *out << c.legend;
 }
 
+// Every entry of `folder`, hidden ones included.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The request with the report's name as the opener is given it: its full path in the folder.
+OpenRequest inFolder(const ReceiverHarness &h, const OpenRequest &request)
+{
+    if (request.parameters.isEmpty())
+        return {h.ReportPath(request.file.toStdString()), QString()};
+    return {request.file, h.ReportPath(request.parameters.toStdString())};
+}
+
 class SaveUnderStampedName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
@@ -62,11 +79,11 @@ TEST_P(SaveUnderStampedName, writesViewOpensAndConfirms)
     EXPECT_EQ(h.interpreter.SaveReport(c.kind), c.name);
     EXPECT_EQ(c.name.size(), 29);
     EXPECT_EQ(ReadFile(h.ReportPath(c.name.toStdString())), "A\r\nB\r\n");
-    EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{c.open});
+    EXPECT_EQ(h.opener.requests, std::vector<OpenRequest>{inFolder(h, c.open)});
     EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", "B", "", "file: " + c.name.toStdString()
                                                                        + " saved."}));
     EXPECT_TRUE(stateIsReset(h.interpreter));
-    EXPECT_EQ(QDir(h.folder.path()).entryList(QDir::Files), QStringList{c.name});
+    EXPECT_EQ(entriesOf(h.folder.path()), QStringList{c.name});
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SaveUnderStampedName, ::testing::Values(
@@ -124,7 +141,93 @@ TEST(ReportSave, fileOfAnotherProgramIsNeverReplaced)
 
     EXPECT_EQ(h.reports.Save(ReportKind::Text).toStdString(), ReportName(ReportKind::Text, 2));
     EXPECT_EQ(ReadFile(foreign.fileName()), "foreign");
-    EXPECT_EQ(h.opener.requests.at(0).parameters.toStdString(), ReportName(ReportKind::Text, 2));
+    EXPECT_EQ(h.opener.requests.at(0).parameters, h.ReportPath(ReportName(ReportKind::Text, 2)));
+}
+
+// A view of the lines A and B that, half way through writing itself into a file, lets the test
+// look at the folder or act on it, as a kill or another program could at that moment.
+class HalfWayView final : public TextLines {
+public:
+    explicit HalfWayView(std::function<void()> halfWay) : m_halfWay(std::move(halfWay)) {}
+    void Add(std::string_view, LineSource) override {}
+    void AddEntry(std::string_view) override {}
+    void Clear() override {}
+    qint64 ByteSize() const override { return 6; }
+    void SaveToStream(QIODevice &out) const override
+    {
+        out.write("A\r\n");
+        if (qobject_cast<QFileDevice *>(&out))
+            m_halfWay();
+        out.write("B\r\n");
+    }
+
+private:
+    std::function<void()> m_halfWay;
+};
+
+class HalfWritten : public ::testing::TestWithParam<ReportKind> {};
+
+// Killed half way (or the power gone), a save must leave no file under a report's name: only a
+// temporary whose name says what it is.
+TEST_P(HalfWritten, reportHasNoReportNameUntilItIsWhole)
+{
+    ReceiverHarness h;
+    QStringList whileWriting;
+    HalfWayView view([&] { whileWriting = entriesOf(h.reportFolder); });
+    ReportSave reports(view, h.opener, h.clock, h.reportFolder);
+
+    const QString name = reports.Save(GetParam());
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString stamp = GetParam() == ReportKind::Csv ? "Report05-03-2009_14-07-09.csv"
+                                                        : "Report05-03-2009_14-07-09.txt";
+    EXPECT_EQ(whileWriting, QStringList{"." + stamp + "." + pid + ".partial"});
+    EXPECT_EQ(name, stamp);
+    EXPECT_EQ(entriesOf(h.reportFolder), QStringList{stamp});
+    EXPECT_EQ(ReadFile(h.ReportPath(stamp.toStdString())), "A\r\nB\r\n");
+}
+
+// Another program (a second instance in the same folder) takes the report's name while the
+// report is written: both files stay whole, the report moves on to the next suffix.
+TEST_P(HalfWritten, nameTakenMeanwhileMovesToTheNextSuffix)
+{
+    ReceiverHarness h;
+    const QString name = QString::fromStdString(ReportName(GetParam()));
+    bool taken = false;
+    HalfWayView view([&] {
+        QFile foreign(h.ReportPath(name.toStdString()));
+        taken = foreign.open(QIODevice::WriteOnly | QIODevice::NewOnly) && foreign.write("foreign") == 7;
+    });
+    ReportSave reports(view, h.opener, h.clock, h.reportFolder);
+
+    EXPECT_EQ(reports.Save(GetParam()).toStdString(), ReportName(GetParam(), 2));
+    EXPECT_TRUE(taken) << "the name was held while the report was written";
+    EXPECT_EQ(ReadFile(h.ReportPath(name.toStdString())), "foreign");
+    EXPECT_EQ(ReadFile(h.ReportPath(ReportName(GetParam(), 2))), "A\r\nB\r\n");
+    EXPECT_EQ(entriesOf(h.reportFolder).size(), 2);
+}
+
+// The opener is given the file's full path: after the process's current folder was removed and
+// made again, a name relative to it leads nowhere.
+class FolderMadeAnew : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(FolderMadeAnew, openerGetsThePathOfTheFileWritten)
+{
+    ReceiverHarness h;
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(h.reportFolder));
+    ReportSave reports(h.view, h.opener, h.clock, QDir::currentPath());
+    ASSERT_TRUE(QDir(h.reportFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(h.reportFolder));
+
+    const QString name = reports.Save(GetParam());
+    ASSERT_EQ(h.opener.requests.size(), 1u);
+    const OpenRequest &request = h.opener.requests[0];
+    const QString opened = GetParam() == ReportKind::Csv ? request.file : request.parameters;
+    EXPECT_TRUE(QFileInfo(opened).isAbsolute()) << opened.toStdString();
+    EXPECT_TRUE(QFileInfo(opened).isFile()) << opened.toStdString();
+    EXPECT_EQ(QFileInfo(opened).canonicalFilePath(),
+              QFileInfo(h.ReportPath(name.toStdString())).canonicalFilePath());
 }
 
 // A failed save opens nothing and confirms nothing, but the command is over.
@@ -202,7 +305,7 @@ TEST_P(FileSizeLimit, shortWriteFailsTheSave)
     }
     expectFailedSave(h, before);
     // The part that was written is gone: a truncated file would pass for a good report.
-    EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(entriesOf(h.reportFolder), QStringList());
 }
 
 constexpr qint64 kGiB = qint64(1) << 30;
@@ -244,7 +347,7 @@ TEST_P(FreeSpaceFloor, reportIsWrittenOnlyWhenItLeavesTheFloorFree)
             EXPECT_EQ(e.Message(), "Failed to Save Stream");
         }
         expectFailedSave(h, {"A", "B"}, interpreter);
-        EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(entriesOf(h.reportFolder), QStringList());
     }
     EXPECT_EQ(asked, QStringList{h.reportFolder});
 }
@@ -299,7 +402,7 @@ TEST(FreeSpaceFloorOnTheRealFileSystem, reportLargerThanTheRoomLeftIsNotWritten)
     EXPECT_THROW(reports.Save(ReportKind::Text), EWriteError);
     EXPECT_FALSE(view.askedForFile);
     EXPECT_TRUE(h.opener.requests.empty());
-    EXPECT_EQ(QDir(h.reportFolder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(entriesOf(h.reportFolder), QStringList());
     EXPECT_FALSE(SystemFreeSpace(h.reportFolder + "/missing"));
 }
 
@@ -385,6 +488,8 @@ std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
     return info.param == ReportKind::Csv ? "csv" : "txt";
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, CreateFails, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, HalfWritten, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, FolderMadeAnew, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, FileSizeLimit, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmationRefused, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveCommandOrder, kBothKinds, kindName);

@@ -3,7 +3,11 @@
 #include "tests/serial/portreader.h"
 #include "tests/support/failurelist.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -39,6 +43,7 @@ private slots:
     void closeInsideRxChar_isSafe();
     void closedPort_callsAreHarmless();
     void readStr_intoReusedArray_holdsOnlyThisRead();
+    void readerThatDoesNotRead_holdsTheDeviceBackAtOneMiB();
 };
 
 void ComPortIoTest::receivedBytes_arriveExactly_data()
@@ -208,6 +213,34 @@ void ComPortIoTest::readStr_intoReusedArray_holdsOnlyThisRead()
     }
 }
 
+// A handler that leaves the bytes waiting (a UI thread busy elsewhere) holds the device back once
+// Qt's buffer has 1 MiB: the process does not grow with what the device sends, and nothing is
+// lost, the pseudo-terminal's writer waits in the kernel's queue until reading goes on.
+void ComPortIoTest::readerThatDoesNotRead_holdsTheDeviceBackAtOneMiB()
+{
+    constexpr int kMiB = 1024 * 1024;
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    reader.reading = false;
+    port.Open();
+    const QByteArray payload = everyByteValue().repeated(4 * kMiB / 256);
+    std::atomic<bool> written = false;
+    std::thread device([&] { written = pty.Write(payload); });
+    const auto joined = qScopeGuard([&] { device.join(); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(reader.largestCount >= kMiB, 20000);
+    QVERIFY(!written);
+    // Reading goes on, as the handler's next event does.
+    reader.reading = true;
+    QByteArray waiting;
+    port.ReadStr(waiting, reader.largestCount);
+    reader.received = waiting;
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), payload.size(), 20000);
+    QVERIFY(reader.received == payload);
+    QVERIFY(reader.largestCount <= kMiB);
+}
+
 QTEST_GUILESS_MAIN(ComPortIoTest)
 #include "comport_io_test.moc"
-

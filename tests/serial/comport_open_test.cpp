@@ -2,6 +2,7 @@
 
 #include "tests/serial/portreader.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,6 +13,67 @@
 
 using SettingsChange = std::function<void(TComPortSettings &)>;
 Q_DECLARE_METATYPE(SettingsChange)
+using LockContent = std::function<QByteArray(qint64 pid)>;
+Q_DECLARE_METATYPE(LockContent)
+
+namespace {
+
+// Another program's lock file of the pseudo-terminal /dev/pts/N, written by the test and removed
+// when it ends: `folder`/LCK..pts_N, or LCK..N with `lastPartOnly`.
+class ForeignLock {
+public:
+    ForeignLock(const Pty &pty, const QString &folder, bool lastPartOnly, const QByteArray &content)
+    {
+        const QString device = pty.SlavePath();
+        const QString name = lastPartOnly ? device.section('/', -1) : device.mid(5).replace('/', '_');
+        m_file.setFileName(folder + "/LCK.." + name);
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            m_written = m_file.write(content) == content.size();
+        m_file.close();
+    }
+    ~ForeignLock() { m_file.remove(); }
+    bool Written() const { return m_written; }
+    QByteArray Content()
+    {
+        QFile read(m_file.fileName());
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("<gone>");
+    }
+
+private:
+    QFile m_file;
+    bool m_written = false;
+};
+
+// A process that lives while the test runs: the holder a lock names.
+class SleepingHolder {
+public:
+    SleepingHolder() { m_process.start(QStringLiteral("sleep"), {QStringLiteral("120")}); }
+    ~SleepingHolder()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 Pid() { return m_process.waitForStarted() ? m_process.processId() : 0; }
+
+private:
+    QProcess m_process;
+};
+
+// The number of a process that has ended.
+qint64 endedPid()
+{
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ended.waitForFinished();
+    return ended.processId() ? ended.processId() : 999999;
+}
+
+QByteArray hdbLock(qint64 pid)
+{
+    return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+}
+
+} // namespace
 
 class ComPortOpenTest : public QObject {
     Q_OBJECT
@@ -23,6 +85,11 @@ private slots:
     void secondOpener_isKeptOutWhileFirstHoldsPort_data();
     void secondOpener_isKeptOutWhileFirstHoldsPort();
     void deviceLockedByAnotherHolder_isRefusedUntilReleased();
+    void liveForeignLockFile_refusesAsBusyAndIsLeftIntact_data();
+    void liveForeignLockFile_refusesAsBusyAndIsLeftIntact();
+    void staleLockFile_isReplacedAndGoneAfterTheClose_data();
+    void staleLockFile_isReplacedAndGoneAfterTheClose();
+    void emptyLockFile_blocksThePortUntilRemoved();
     void lostDevice_closesOnceAndPortOpensAgain_data();
     void lostDevice_closesOnceAndPortOpensAgain();
 };
@@ -168,6 +235,87 @@ void ComPortOpenTest::deviceLockedByAnotherHolder_isRefusedUntilReleased()
 
     // Refused without a trace: no lock file of ours stays behind.
     QCOMPARE(::flock(holder, LOCK_UN), 0);
+    port.Open();
+    QVERIFY(port.Connected());
+}
+
+void ComPortOpenTest::liveForeignLockFile_refusesAsBusyAndIsLeftIntact_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("lastPartOnly");
+    QTest::addColumn<LockContent>("content");
+    const LockContent hdb = hdbLock;
+    QTest::newRow("ten ASCII digits (minicom, lockdev), /var/lock") << "/var/lock" << false << hdb;
+    QTest::newRow("ten ASCII digits, /run/lock") << "/run/lock" << false << hdb;
+    QTest::newRow("under the last part of the name (picocom)") << "/var/lock" << true << hdb;
+    QTest::newRow("ASCII without padding") << "/var/lock" << false
+                                           << LockContent([](qint64 pid) { return QByteArray::number(pid) + '\n'; });
+    QTest::newRow("a 4-byte binary number") << "/var/lock" << false << LockContent([](qint64 pid) {
+        const qint32 binary = qint32(pid);
+        return QByteArray(reinterpret_cast<const char *>(&binary), sizeof binary);
+    });
+    QTest::newRow("Qt's form, another program") << "/var/lock" << false << LockContent([](qint64 pid) {
+        return QByteArray::number(pid) + "\ncutecom\nhost\n";
+    });
+}
+
+void ComPortOpenTest::liveForeignLockFile_refusesAsBusyAndIsLeftIntact()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, lastPartOnly);
+    QFETCH(LockContent, content);
+    Pty pty;
+    SleepingHolder holder;
+    QVERIFY(holder.Pid() > 0);
+    ForeignLock lock(pty, folder, lastPartOnly, content(holder.Pid()));
+    QVERIFY(lock.Written());
+    {
+        TComPort port;
+        port.SetSettings(settingsFor(pty));
+        QCOMPARE(messageOfOpen(port), "Unable to open com port (win error code: 16)");
+        QVERIFY(!port.Connected());
+        QCOMPARE(lock.Content(), content(holder.Pid()));
+    }
+    // The component is gone, as at the program's end: the other program's lock is still there.
+    QCOMPARE(lock.Content(), content(holder.Pid()));
+}
+
+void ComPortOpenTest::staleLockFile_isReplacedAndGoneAfterTheClose_data()
+{
+    QTest::addColumn<LockContent>("content");
+    QTest::newRow("ten ASCII digits") << LockContent(hdbLock);
+    QTest::newRow("Qt's form") << LockContent([](qint64 pid) {
+        return QByteArray::number(pid) + "\nkx4-receiver\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    });
+}
+
+void ComPortOpenTest::staleLockFile_isReplacedAndGoneAfterTheClose()
+{
+    QFETCH(LockContent, content);
+    Pty pty;
+    ForeignLock lock(pty, "/var/lock", false, content(endedPid()));
+    QVERIFY(lock.Written());
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    port.Open();
+    QVERIFY(port.Connected());
+    QCOMPARE(lock.Content().left(lock.Content().indexOf('\n')), QByteArray::number(QCoreApplication::applicationPid()));
+    port.Close();
+    QCOMPARE(lock.Content(), QByteArray("<gone>"));
+}
+
+// A lock file that names no process (being written, or left empty) blocks the port as Qt has
+// it: refused, until it is removed.
+void ComPortOpenTest::emptyLockFile_blocksThePortUntilRemoved()
+{
+    Pty pty;
+    auto lock = std::make_unique<ForeignLock>(pty, "/var/lock", false, QByteArray());
+    QVERIFY(lock->Written());
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    QCOMPARE(messageOfOpen(port), "Unable to open com port (win error code: 13)");
+    QCOMPARE(lock->Content(), QByteArray());
+    lock.reset();
     port.Open();
     QVERIFY(port.Connected());
 }

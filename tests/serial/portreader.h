@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 
 // Reads every announced batch the way the main window's handler does, and checks that each
@@ -24,12 +25,14 @@ public:
     int events = 0;
     bool countsHeld = true;   // every ReadStr returned the announced count, sender was the port
     bool reading = true;      // false: leave the bytes waiting
+    int largestCount = 0;     // the most bytes ever announced waiting
     std::function<void()> afterRead;
 
 private:
     void onRxChar(QObject *sender, int count)
     {
         ++events;
+        largestCount = std::max(largestCount, count);
         if (!reading)
             return;
         QByteArray chunk;

@@ -1,6 +1,7 @@
 #include "pty.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -61,16 +62,25 @@ Pty::~Pty()
 
 bool Pty::Write(const QByteArray &bytes)
 {
+    // Nobody reading on the slave side for this long: give up rather than hang.
+    constexpr auto kPatience = std::chrono::seconds(5);
     qsizetype done = 0;
+    auto progressed = std::chrono::steady_clock::now();
     while (m_master >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
+            progressed = std::chrono::steady_clock::now();
         } else if (n < 0 && errno == EAGAIN) {
-            // Nobody reading on the slave side for this long: give up rather than hang.
-            pollfd writable{m_master, POLLOUT, 0};
-            if (::poll(&writable, 1, 5000) == 0)
+            const auto waited = std::chrono::steady_clock::now() - progressed;
+            if (waited >= kPatience)
                 return false;
+            // With no slave open the master reports a hang-up at once instead of waiting for
+            // room: the reader may still open it (or it has ended), so wait a little and retry.
+            pollfd writable{m_master, POLLOUT, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kPatience - waited);
+            if (::poll(&writable, 1, int(left.count()) + 1) > 0 && !(writable.revents & POLLOUT))
+                ::usleep(10000);
         } else if (!(n < 0 && errno == EINTR)) {
             return false;
         }

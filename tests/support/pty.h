@@ -17,8 +17,8 @@ public:
     QString SlavePath() const { return m_slavePath; }
 
     // Writes all of `bytes` to the master, waiting while the pty's queue is full. False when
-    // the master is closed, the write fails or the queue stays full for seconds (the
-    // caller is not running the reader's event loop).
+    // the master is closed, the write fails or the queue stays full for 5 s (the caller is not
+    // running the reader's event loop, or the reader has ended).
     bool Write(const QByteArray &bytes);
     // What the slave side has sent so far, without waiting.
     QByteArray ReadAvailable();
