@@ -9,6 +9,9 @@
 
 namespace {
 
+// The reserve's lines: a few hundred entries of three lines.
+constexpr std::size_t kReserveLines = 1024;
+
 constexpr qint32 kNoOffset = std::numeric_limits<qint32>::min();
 
 std::string_view contentOf(std::string_view line)
@@ -103,7 +106,8 @@ bool TextStore::appendToLast(std::string_view line, qint64 stamp)
 {
     const std::size_t added = line.size() + 2;
     Chunk *last = m_chunks.empty() ? nullptr : m_chunks.back().get();
-    const bool fits = last && last->Fits(stamp)
+    // The reserve's chunk is kept for the program's own lines.
+    const bool fits = last && last != m_reserveInUse && last->Fits(stamp)
         && last->bytes.size() + added <= std::min(last->bytes.capacity(), m_chunkBytes);
     try {
         if (!fits) {
@@ -111,11 +115,9 @@ bool TextStore::appendToLast(std::string_view line, qint64 stamp)
             auto fresh = newChunk(std::max(m_chunkBytes, added), lines);
             if (m_chunks.size() == m_chunks.capacity())
                 m_chunks.reserve(m_chunks.size() * 2 + 16);
-            fresh->firstByte = m_size;
-            fresh->firstLine = realLines();
             if (last)
                 last->Seal();
-            m_chunks.push_back(std::move(fresh));
+            pushChunk(std::move(fresh));
             last = m_chunks.back().get();
         } else if (last->starts.size() == last->starts.capacity()) {
             last->starts.reserve(last->starts.size() * 2);
@@ -127,6 +129,58 @@ bool TextStore::appendToLast(std::string_view line, qint64 stamp)
         return false;
     }
     last->AddLine(last->bytes.size(), stamp);
+    last->bytes.append(line);
+    last->bytes.append("\r\n", 2);
+    m_size += qint64(added);
+    if (!fits)
+        keepReserve();
+    return true;
+}
+
+// The chunk list has room for it: pushChunk keeps one place free, or the reserve could not go in.
+void TextStore::pushChunk(std::unique_ptr<Chunk> chunk)
+{
+    chunk->firstByte = m_size;
+    chunk->firstLine = realLines();
+    m_chunks.push_back(std::move(chunk));
+    if (m_chunks.size() == m_chunks.capacity()) {
+        try {
+            m_chunks.reserve(m_chunks.size() * 2 + 16);
+        } catch (const std::bad_alloc &) {
+            // the next chunk asks again
+        }
+    }
+}
+
+void TextStore::keepReserve()
+{
+    if (m_reserve)
+        return;
+    try {
+        m_reserve = newChunk(m_chunkBytes, kReserveLines);
+    } catch (const std::bad_alloc &) {
+        // kept at the next chunk
+    }
+}
+
+bool TextStore::AppendFromReserve(std::string_view line)
+{
+    if (AppendLine(line))
+        return true;
+    Chunk *last = m_chunks.empty() ? nullptr : m_chunks.back().get();
+    const bool intoReserve = !last || last != m_reserveInUse;
+    const Chunk *target = intoReserve ? m_reserve.get() : last;
+    const std::size_t added = line.size() + 2;
+    if (EndsInOpenLine() || !target || (intoReserve && m_chunks.size() == m_chunks.capacity())
+        || target->bytes.size() + added > target->bytes.capacity()
+        || target->starts.size() == target->starts.capacity())
+        return false;
+    if (intoReserve) {
+        pushChunk(std::move(m_reserve));
+        last = m_chunks.back().get();
+        m_reserveInUse = last;
+    }
+    last->AddLine(last->bytes.size(), kNoStamp);
     last->bytes.append(line);
     last->bytes.append("\r\n", 2);
     m_size += qint64(added);
@@ -229,6 +283,8 @@ bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint6
     m_size += qint64(inserted.size()) - removed;
     ++m_edits;
     renumberFrom(first);
+    if (m_chunks.empty() || m_chunks.back().get() != m_reserveInUse)
+        m_reserveInUse = nullptr; // rebuilt: an ordinary chunk now
     return true;
 }
 
@@ -285,6 +341,7 @@ void TextStore::renumberFrom(std::size_t index)
 void TextStore::Clear()
 {
     std::vector<std::unique_ptr<Chunk>>().swap(m_chunks);
+    m_reserveInUse = nullptr;
     m_size = 0;
     ++m_edits;
 }

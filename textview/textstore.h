@@ -15,6 +15,9 @@
 //   (possibly empty) one after its last line feed, so an empty store has one line.
 // - Every allocation that grows with the input is caught: a call that runs out of memory
 //   leaves the store unchanged and says so (false).
+// - One empty chunk is kept aside once the store has made its first: when the memory is gone,
+//   the program's own lines (the entry that says so) still go into it (AppendFromReserve). It
+//   is taken again at the next chunk the store makes.
 // - Stamps after an edit: the first line of what replaced the edited lines keeps the first
 //   edited line's stamp (the last edited line's when its start was removed with nothing
 //   inserted); lines begun by inserted line feeds have none, except the one that continues the
@@ -23,6 +26,8 @@
 //
 // Functions
 //   AppendLine(line, stamp)  appends `line` and CR LF; an open last line gets its CR LF first.
+//   AppendFromReserve(line)  the same without a stamp, into the chunk kept aside when the memory
+//                            is gone; false when that is used up too.
 //   Replace(from, to, bytes) replaces the bytes [from, to) with `bytes`; Insert, Remove.
 //   Clear()                  empties the store.
 //   ByteSize(), LineCount(), EndsInOpenLine()
@@ -70,6 +75,7 @@ public:
     TextStore &operator=(const TextStore &) = delete;
 
     [[nodiscard]] bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
+    [[nodiscard]] bool AppendFromReserve(std::string_view line);
     [[nodiscard]] bool Replace(qint64 from, qint64 to, std::string_view bytes);
     [[nodiscard]] bool Insert(qint64 at, std::string_view bytes) { return Replace(at, at, bytes); }
     [[nodiscard]] bool Remove(qint64 from, qint64 to) { return Replace(from, to, {}); }
@@ -104,6 +110,8 @@ private:
     bool replace(qint64 from, qint64 to, std::string_view bytes, qint64 newLineStamp);
     bool appendToLast(std::string_view line, qint64 stamp);
     std::unique_ptr<Chunk> newChunk(std::size_t bytes, std::size_t lines) const;
+    void pushChunk(std::unique_ptr<Chunk> chunk);
+    void keepReserve();
     std::vector<std::unique_ptr<Chunk>> split(const std::vector<std::string_view> &pieces, std::size_t size,
                                               const std::vector<Start> &starts) const;
     void renumberFrom(std::size_t index);
@@ -111,7 +119,9 @@ private:
     qint64 realLines() const; // lines with a start in a chunk: all but an empty last line
 
     std::size_t m_chunkBytes;
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<std::unique_ptr<Chunk>> m_chunks; // with room for one more: the reserve's
+    std::unique_ptr<Chunk> m_reserve;
+    const Chunk *m_reserveInUse = nullptr; // the last chunk, while it is the reserve's
     qint64 m_size = 0;
     quint64 m_edits = 0;
 };

@@ -70,9 +70,19 @@ TextView::~TextView() = default;
 
 bool TextView::AppendLine(std::string_view line, qint64 stamp)
 {
+    return append([&] { return m_store.AppendLine(line, stamp); });
+}
+
+bool TextView::AppendFromReserve(std::string_view line)
+{
+    return append([&] { return m_store.AppendFromReserve(line); });
+}
+
+bool TextView::append(const std::function<bool()> &intoStore)
+{
     const qint64 end = m_store.ByteSize();
     const bool caretAtEnd = m_caret == end && m_anchor == end && !m_store.EndsInOpenLine();
-    if (!m_store.AppendLine(line, stamp))
+    if (!intoStore())
         return false;
     if (caretAtEnd)
         m_caret = m_anchor = m_store.ByteSize();

@@ -31,6 +31,8 @@
 //   Store()                      the bytes, read only.
 //   AppendLine(line, stamp)      a received line at the end; false when memory ran out (the
 //                                view is then unchanged).
+//   AppendFromReserve(line)      a line of the program's own, from the store's reserve when the
+//                                memory is gone (TextStore::AppendFromReserve).
 //   Clear()                      empties the view.
 //   Caret(), Anchor(), Selection(), SetSelection(anchor, caret), SelectedBytes()
 //   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
@@ -74,6 +76,7 @@ public:
 
     const TextStore &Store() const { return m_store; }
     bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
+    bool AppendFromReserve(std::string_view line); // the program's own, when memory is gone
     void Clear();
 
     qint64 Caret() const { return m_caret; }
@@ -131,6 +134,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool append(const std::function<bool()> &intoStore); // the line put into the store by the call
     // Drawing and scrolling (textview.cpp)
     bool showing() const;
     void picture();

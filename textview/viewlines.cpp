@@ -24,7 +24,7 @@ void ViewLines::Add(std::string_view line, LineSource source)
 void ViewLines::AddEntry(std::string_view line)
 {
     if (m_capacity.AdmitEntry(m_view.Store().ByteSize(), added(line)))
-        (void)m_view.AppendLine(line); // no memory: the entry is dropped, as beyond the reserve
+        (void)m_view.AppendFromReserve(line); // no memory even there: dropped, as beyond the reserve
 }
 
 qint64 ViewLines::added(std::string_view line) const

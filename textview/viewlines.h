@@ -7,7 +7,8 @@
 // - A device line carries its arrival stamp; the program's own lines and log entries none.
 // - A last line the operator typed without an end gets CR LF before the next line.
 // - A line the view has no memory for is refused as a full view refuses a line (reported
-//   once, then silently until a clear); a log entry is then dropped.
+//   once, then silently until a clear); a log entry then goes into the memory the store keeps
+//   aside, and is dropped only when that is used up too.
 
 #include "receiver/textlines.h"
 #include "receiver/viewcapacity.h"

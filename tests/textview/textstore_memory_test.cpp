@@ -13,12 +13,13 @@
 namespace {
 
 long g_failIn = -1; // the allocation, counted from 0, that fails; -1: none
+bool g_failAll = false; // no memory at all
 
 } // namespace
 
 void *operator new(std::size_t size)
 {
-    if (g_failIn >= 0 && g_failIn-- == 0)
+    if (g_failAll || (g_failIn >= 0 && g_failIn-- == 0))
         throw std::bad_alloc();
     if (void *p = std::malloc(size ? size : 1))
         return p;
@@ -130,5 +131,29 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// With no memory left at all, the entry that says so still goes into the chunk kept aside; the
+// device's lines never do, and the reserve is kept again once memory is back.
+TEST(Reserve, theProgramsLinesGoIntoTheChunkKeptAsideWhenNothingCanBeAllocated)
+{
+    TextStore store(40);
+    fill(store, 3, false);
+    const std::string before = store.Bytes(0, store.ByteSize());
+    g_failAll = true;
+    EXPECT_FALSE(store.AppendLine(kThirty, 99));
+    EXPECT_TRUE(store.AppendFromReserve("05 Mar 09 @ 07:08:09"));
+    EXPECT_FALSE(store.AppendLine("device", 5));
+    EXPECT_TRUE(store.AppendFromReserve("EOutOfResources"));
+    EXPECT_FALSE(store.AppendFromReserve("RichEdit line insertion error")); // 40 bytes kept aside
+    g_failAll = false;
+    EXPECT_EQ(store.Bytes(0, store.ByteSize()), before + "05 Mar 09 @ 07:08:09\r\nEOutOfResources\r\n");
+    EXPECT_EQ(store.LineAt(store.LineCount() - 2).stamp, kNoStamp);
+
+    store.Clear();
+    fill(store, 3, false);
+    g_failAll = true;
+    EXPECT_TRUE(store.AppendFromReserve("kept aside again"));
+    g_failAll = false;
+}
 
 } // namespace
