@@ -8,7 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -75,30 +74,15 @@ Outcome burst(const FaultPaths &paths)
                         pace + QStringLiteral("; bytes lost: refused past the capacity"));
 }
 
-// Limits the running program's address space to what it maps now and `more` bytes: what it
-// maps at rest depends on the machine (Qt's threads and their heap arenas), what it may add
-// does not.
-bool limitAddressSpace(const FaultProcess &receiver, qint64 more)
-{
-    const qint64 mappedKb = receiver.RssKb("VmSize:");
-    QProcess prlimit;
-    prlimit.start(QStringLiteral("prlimit"), {QStringLiteral("--pid"), QString::number(receiver.Pid()),
-                                             QStringLiteral("--as=%1").arg(mappedKb * 1024 + more)});
-    return mappedKb > 0 && prlimit.waitForFinished(10000) && prlimit.exitStatus() == QProcess::NormalExit
-           && prlimit.exitCode() == 0;
-}
-
-// The burst with the process's address space limited to 200 MiB more than it maps once
-// started, less than the view's capacity, as a small machine or a cgroup limit has it: the view
-// must refuse what it cannot hold as a full view does (one "RichEdit line insertion error"
-// entry), the program must go on receiving, and a clear must bring the view back.
+// The burst with the process's address space limited to 400 MiB, as a small machine or a
+// cgroup limit has it: the view must refuse what it cannot hold as a full view does (one
+// "RichEdit line insertion error" entry), the program must go on receiving, and a clear must
+// bring the view back.
 Outcome outOfMemory(const FaultPaths &paths)
 {
     Checks check;
     Started s;
-    if (!check(start(paths, s), "did not start receiving"))
-        return check.Result({});
-    if (!check(limitAddressSpace(*s.receiver, qint64(200) << 20), "prlimit could not limit the address space"))
+    if (!check(start(paths, s, {"prlimit", "--as=419430400", "--"}), "did not start receiving"))
         return check.Result({});
     const auto [sent, pace] = feed300MB(s.device);
     if (!s.receiver->Running()) {
@@ -267,7 +251,7 @@ std::vector<Scenario> LoadScenarios()
     scenarios.push_back({"300 MB burst", "300 MB of 100-byte lines as fast as taken",
                          "program up, view within 256 MiB + 1 MiB, the full view logged once",
                          burst});
-    scenarios.push_back({"out of memory", "the 300 MB burst, the address space limited to 200 MiB over what the program maps once started (prlimit --pid --as)",
+    scenarios.push_back({"out of memory", "the 300 MB burst under a 400 MiB address-space limit (prlimit --as)",
                          "program up, the refusal logged once (\"RichEdit line insertion error\"), receiving goes on, a clear brings the view back",
                          outOfMemory});
     scenarios.push_back({"compressed soak", "24 h of 1 Hz fixes, a clear every hour, unpaced",
