@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "mainwindow/accesskeys.h"
+#include "mainwindow/menukeys.h"
 #include "mainwindow/recordfiledialog.h"
 #include "mainwindow/viewfiledialog.h"
 #include "platform/application.h"
@@ -67,6 +68,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
 TForm1::~TForm1()
 {
     SetExceptionHook({});
+    m_desktopOpener.OnOpened = nullptr; // a given opener may outlive the window
+    m_desktopOpener.OnFailed = nullptr;
 }
 
 void TForm1::bindHandlers()
@@ -118,30 +121,9 @@ void TForm1::SetCommandMode(CommandMode mode)
     showStatusField();
 }
 
-// The desktop's standard keys where it has one; every key shows in its menu.
 void TForm1::bindKeys()
 {
-    // The desktop's keys first, then `more` where the desktop has not got them (Windows has no
-    // Quit key): a key given twice would be ambiguous and trigger nothing.
-    const auto standard = [](QKeySequence::StandardKey key, const QList<QKeySequence> &more) {
-        QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-        for (const QKeySequence &sequence : more)
-            if (!keys.contains(sequence))
-                keys << sequence;
-        return keys;
-    };
-    const std::pair<QAction *, QList<QKeySequence>> keys[] = {
-        {SaveViewAs1, standard(QKeySequence::Save, {})},
-        {Exit1, standard(QKeySequence::Quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)})},
-        {ClearView1, {QKeySequence(Qt::CTRL | Qt::Key_L)}},
-        {ZoomIn1, standard(QKeySequence::ZoomIn, {QKeySequence(Qt::CTRL | Qt::Key_Equal)})},
-        {ZoomOut1, standard(QKeySequence::ZoomOut, {})},
-        {NormalSize1, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
-        {Connect1, {QKeySequence(Qt::CTRL | Qt::Key_K)}},
-        {Setup1, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
-    };
-    for (const auto &[action, sequences] : keys)
-        action->setShortcuts(sequences);
+    AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1});
 }
 
 void TForm1::bindView()

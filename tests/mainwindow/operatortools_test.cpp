@@ -84,6 +84,18 @@ struct DialogSeen {
     bool replaceAsked = false;
 };
 
+// Types `name` over the dialog's name field and presses Enter. While the dialog's folder is
+// still being read, its first listing may replace the name typed and Enter then only enters the
+// folder; so, unless the dialog is meant to stay, it is typed again until it closes (5 s at most).
+void typeAndEnter(QFileDialog *dialog, QLineEdit *edit, const QString &name, bool closes, int attemptsLeft = 250)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (closes && dialog->isVisible() && attemptsLeft > 0)
+        QTimer::singleShot(20, dialog, [=] { typeAndEnter(dialog, edit, name, closes, attemptsLeft - 1); });
+}
+
 // Answers the save dialog once it opens: types `name` over the name offered and presses Enter,
 // then answers the question to replace a file if it comes; a "No" leaves the dialog open, which
 // is then cancelled. Empty `name`: cancels.
@@ -103,8 +115,6 @@ std::shared_ptr<DialogSeen> answerSaveDialog(const QString &name, Replace replac
             dialog->reject();
             return;
         }
-        edit->selectAll();
-        QTest::keyClicks(edit, name);
         if (replace != Replace::NotAsked) {
             whenModal([seen, replace, dialog](QWidget *question) {
                 auto *box = qobject_cast<QMessageBox *>(question);
@@ -119,7 +129,7 @@ std::shared_ptr<DialogSeen> answerSaveDialog(const QString &name, Replace replac
                     QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
             });
         }
-        QTest::keyClick(edit, Qt::Key_Return);
+        typeAndEnter(dialog, edit, name, replace != Replace::No);
     });
     return seen;
 }

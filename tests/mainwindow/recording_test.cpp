@@ -8,7 +8,6 @@
 #include "tests/support/pty.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
@@ -39,6 +38,23 @@ struct Connected {
     QString portText() const { return pty.SlavePath().mid(5) + QStringLiteral(" \u00b7 9600 8N1"); }
 };
 
+// Types `path` into the dialog's name field and accepts, as the operator's Enter does. While the
+// dialog's folder is still being read, its list's first selection may replace the name typed
+// and the dialog then only enters the folder; so it is typed again until the dialog has closed
+// (at most five seconds).
+void acceptWith(QFileDialog *dialog, const QString &path, int attemptsLeft = 250)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        dialog->reject();
+        QFAIL("the file dialog has no name field");
+    }
+    name->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
+    if (dialog->isVisible() && attemptsLeft > 0)
+        QTimer::singleShot(20, dialog, [dialog, path, attemptsLeft] { acceptWith(dialog, path, attemptsLeft - 1); });
+}
+
 // Answers the record dialog once it is open: `format` and `path`, or cancels when `path` is
 // empty. The dialog is closed before anything is checked, so a failed check cannot leave it open.
 void answerRecordDialog(RecordFormat format, const QString &path)
@@ -55,12 +71,7 @@ void answerRecordDialog(RecordFormat format, const QString &path)
             dialog->reject();
         } else {
             dialog->selectNameFilter(RecordFormatFilter(format));
-            dialog->selectFile(path);
-            // selectFile leaves the name field alone while it has the focus, as it may by now
-            // on a busy machine: the name is typed there as the operator would.
-            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(QFileInfo(path).fileName());
-            static_cast<QDialog *>(dialog)->accept(); // as its Save button does
+            acceptWith(dialog, path);
         }
         QCOMPARE(mode, QFileDialog::AcceptSave);
         QCOMPARE(filters, (QStringList{"Raw: the bytes as received, for gps-sim --play (*)",
