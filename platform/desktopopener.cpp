@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -22,6 +23,8 @@ void DesktopOpener::openDocument(const QString &file)
     else
         TellFailed(path, OpenFailure::NoProgram);
 #else
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return; // opens nothing there, as Qt's own services do: no test starts a desktop program
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty()) {
         TellFailed(path, OpenFailure::NoOpener);

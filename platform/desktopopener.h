@@ -7,7 +7,7 @@
 // detached, so that its answer is heard: a missing xdg-open is OpenFailure::NoOpener, a
 // non-zero exit (no program for the type, the desktop's tool failed) NoProgram. xdg-open may
 // wait for the program it starts; it gets no pipes of ours, so ending it at the program's end
-// leaves the opened document alone.
+// leaves the opened document alone. On the offscreen platform nothing is opened or told.
 
 #include "platform/shellopener.h"
 

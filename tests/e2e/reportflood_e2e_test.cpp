@@ -1,8 +1,8 @@
 // A standard NMEA receiver into the real program in its default runs mode: the "*hh" checksums
 // command a report every third sentence. Every report is saved, but the desktop is asked to
 // open at most one every five seconds, and the operator is told once where the saves come from;
-// a desktop without xdg-open is told too. The desktop's opener is a recording stand-in for
-// xdg-open on the program's PATH.
+// a desktop without xdg-open is told too. The program runs on an X server of the test's own
+// (the offscreen platform opens nothing), with a recording stand-in for xdg-open on its PATH.
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "tests/support/xserver.h"
 
 namespace {
 
@@ -59,15 +61,17 @@ struct Device {
     }
 };
 
-// The program on the offscreen platform in a folder of its own, with `path` as its PATH and its
+// The program on an X server of its own in a folder of its own, with `path` as its PATH and its
 // standard error kept.
 struct Receiver {
+    XServer server;
     QTemporaryDir folder;
     QProcess program;
     Receiver(const QString &device, const QString &path)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.Display()));
         environment.insert(QStringLiteral("PATH"), path);
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder.path());
@@ -107,6 +111,7 @@ private slots:
         Device device;
         QVERIFY(!device.path.isEmpty());
         Receiver receiver(device.path, bin.path() + QStringLiteral(":/usr/bin:/bin"));
+        QVERIFY(!receiver.server.Display().isEmpty());
 
         // Three openings take at least ten seconds; meanwhile the saves go on.
         const QDeadlineTimer deadline(60000);
@@ -123,6 +128,8 @@ private slots:
                          && reports.contains(QFileInfo(opening.file).fileName()),
                      qPrintable(opening.file));
         QVERIFY2(reports.size() >= 3 * openings.size(), qPrintable(QString::number(reports.size())));
+        qInfo("%lld reports saved, %lld opened, %.1f s between the first and the last opening",
+              qlonglong(reports.size()), qlonglong(openings.size()), double(openings.last().ns - openings.first().ns) / 1e9);
 
         const QByteArray notice("Notice: standard NMEA checksums save reports; choose Communications > "
                                 "Device commands > Lines of their own\n");
@@ -142,6 +149,7 @@ private slots:
         Device device;
         QVERIFY(!device.path.isEmpty());
         Receiver receiver(device.path, bin.path());
+        QVERIFY(!receiver.server.Display().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(receiver.errors().contains("was not opened: xdg-open is not installed (package xdg-utils)"),
                                  30000);
         QVERIFY(!receiver.reports().isEmpty());
