@@ -6,6 +6,7 @@
 
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
+#include "mainwindow/findbar.h"
 #include "mainwindow/statusfield.h"
 #include "platform/throttledopener.h"
 #include "recording/recorder.h"
@@ -82,6 +83,10 @@ public:
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
     QAction &HelpAction() { return *Help1; }
+    QAction &FindAction() { return *Find1; }
+    QAction &FindNextAction() { return *FindNext1; }
+    QAction &FindPreviousAction() { return *FindPrevious1; }
+    ::FindBar &FindBar() { return *m_findBar; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
     const Recorder &Recording() const { return m_recorder; }
@@ -111,6 +116,7 @@ private:
     void bindKeys();
     void bindView();
     void bindNotices();
+    void bindFind();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     void showRecording();
@@ -131,6 +137,7 @@ private:
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
     ::StatusField m_field; // the notices; the other pieces are read when it is shown
+    ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
 };
 
 extern TForm1 *Form1;

@@ -256,6 +256,9 @@ private slots:
         QTest::newRow("Save View As") << "Save View As..." << QKeySequence(Qt::CTRL | Qt::Key_S);
         QTest::newRow("Record to File") << "Record to File..." << QKeySequence(Qt::CTRL | Qt::Key_R);
         QTest::newRow("Exit") << "Exit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+        QTest::newRow("Find") << "Find..." << QKeySequence(Qt::CTRL | Qt::Key_F);
+        QTest::newRow("Find Next") << "Find Next" << QKeySequence(Qt::Key_F3);
+        QTest::newRow("Find Previous") << "Find Previous" << QKeySequence(Qt::SHIFT | Qt::Key_F3);
         QTest::newRow("Clear View") << "Clear View" << QKeySequence(Qt::CTRL | Qt::Key_L);
         QTest::newRow("Zoom In") << "Zoom In" << QKeySequence(Qt::CTRL | Qt::Key_Plus);
         QTest::newRow("Zoom In by =") << "Zoom In" << QKeySequence(Qt::CTRL | Qt::Key_Equal);

@@ -59,7 +59,7 @@ private slots:
             return items;
         };
         QCOMPARE(captions(0), (QStringList{"&Save View As...", "&Record to File...", "", "&Exit"}));
-        QCOMPARE(captions(1), (QStringList{"", "&Clear View"}));
+        QCOMPARE(captions(1), (QStringList{"&Find...", "Find &Next", "Find &Previous", "", "&Clear View"}));
         QCOMPARE(captions(2), (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size"}));
         QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
                                            "&Device commands"}));
