@@ -51,30 +51,28 @@ private slots:
         QStringList top;
         for (const QAction *a : bar)
             top << a->text();
-        QCOMPARE(top, (QStringList{"&File", "&Edit", "&Communications", "&Help"}));
-        QStringList file;
-        for (const QAction *a : bar[0]->menu()->actions())
-            file << a->text();
-        QCOMPARE(file, (QStringList{"&Record to File...", "", "&Exit"}));
-        QStringList edit;
-        for (const QAction *a : bar[1]->menu()->actions())
-            edit << a->text();
-        QCOMPARE(edit.mid(0, 3), (QStringList{"&Find...", "Find &Next", "Find &Previous"}));
-        QStringList communications;
-        for (const QAction *a : bar[2]->menu()->actions())
-            communications << a->text();
-        QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
-                                              "&Device commands"}));
-        const QAction *reconnect = bar[2]->menu()->actions().value(2);
+        QCOMPARE(top, (QStringList{"&File", "&Edit", "&View", "&Communications", "&Help"}));
+        const auto captions = [&bar](int menu) {
+            QStringList items;
+            for (const QAction *a : bar[menu]->menu()->actions())
+                items << a->text();
+            return items;
+        };
+        QCOMPARE(captions(0), (QStringList{"&Save View As...", "&Record to File...", "", "&Exit"}));
+        QCOMPARE(captions(1), (QStringList{"&Find...", "Find &Next", "Find &Previous", "", "&Clear View"}));
+        QCOMPARE(captions(2), (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size"}));
+        QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
+                                           "&Device commands"}));
+        const QAction *reconnect = bar[3]->menu()->actions().value(2);
         QVERIFY(reconnect->isCheckable());
         QVERIFY(reconnect->isChecked());
-        QVERIFY(bar[3]->menu() == nullptr); // Help is a command of its own
+        QVERIFY(bar[4]->menu() == nullptr); // Help is a command of its own
     }
 
     void deviceCommandsAreThreeRadioItemsThatSetTheMode()
     {
         FormFixture f;
-        const QMenu *sub = f.form->menuBar()->actions()[2]->menu()->actions().last()->menu();
+        const QMenu *sub = f.form->menuBar()->actions()[3]->menu()->actions().last()->menu();
         QVERIFY(sub);
         const QList<QAction *> items = sub->actions();
         QCOMPARE(items.size(), 3);
