@@ -42,7 +42,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       ComPort1(this),
       m_opener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
-      m_lines(*RichEdit1, services.viewCapacity),
+      m_lines(*RichEdit1, services.viewCapacity, [this] { return m_connection.ReadAt(); }),
       m_log(m_lines, m_clock),
       m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log),
       m_recorder(m_clock, m_log)
@@ -70,6 +70,8 @@ void TForm1::bindHandlers()
     connect(Setup1, &QAction::triggered, this, Guarded([this] { Setup1Click(Setup1); }));
     connect(Reconnect1, &QAction::toggled, this, Guarded([this] { Reconnect1Click(Reconnect1); }));
     connect(RecordToFile1, &QAction::triggered, this, Guarded([this] { RecordToFile1Click(RecordToFile1); }));
+    connect(ShowArrivalTimes1, &QAction::toggled, this,
+            Guarded([this] { ShowArrivalTimes1Click(ShowArrivalTimes1); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
@@ -158,6 +160,15 @@ void TForm1::showRecording()
     const ::StatusField field{m_recorder.Path()};
     Label2->setText(field.Text());
     Label2->setToolTip(field.ToolTip());
+}
+
+// A margin beside the text, not part of it: copying, saving and reports stay as they were.
+void TForm1::ShowArrivalTimes1Click(QObject *)
+{
+    if (ShowArrivalTimes1->isChecked())
+        RichEdit1->SetMargin(kArrivalTimeCells, [](qint64, qint64 stamp) { return TextView::ArrivalTime(stamp); });
+    else
+        RichEdit1->SetMargin(0, {});
 }
 
 void TForm1::Exit1Click(QObject *)

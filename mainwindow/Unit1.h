@@ -75,6 +75,7 @@ public:
     QAction &ReconnectAction() { return *Reconnect1; }
     QAction &ExitAction() { return *Exit1; }
     QAction &RecordAction() { return *RecordToFile1; }
+    QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
     QAction &HelpAction() { return *Help1; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
@@ -86,6 +87,7 @@ public:
     void Setup1Click(QObject *Sender);
     void Reconnect1Click(QObject *Sender);
     void RecordToFile1Click(QObject *Sender);
+    void ShowArrivalTimes1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
@@ -111,7 +113,7 @@ private:
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    ::ViewLines m_lines;
+    ::ViewLines m_lines; // a received line's stamp: when the connection read its line feed
     ExceptionLog m_log;
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it

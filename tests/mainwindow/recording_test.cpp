@@ -7,8 +7,6 @@
 #include "mainwindow/recordfiledialog.h"
 #include "tests/support/pty.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QTest>

@@ -51,26 +51,26 @@ private slots:
         QStringList top;
         for (const QAction *a : bar)
             top << a->text();
-        QCOMPARE(top, (QStringList{"&File", "&Communications", "&Help"}));
+        QCOMPARE(top, (QStringList{"&File", "&View", "&Communications", "&Help"}));
         QStringList file;
         for (const QAction *a : bar[0]->menu()->actions())
             file << a->text();
         QCOMPARE(file, (QStringList{"&Record to File...", "", "&Exit"}));
         QStringList communications;
-        for (const QAction *a : bar[1]->menu()->actions())
+        for (const QAction *a : bar[2]->menu()->actions())
             communications << a->text();
         QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
                                               "&Device commands"}));
-        const QAction *reconnect = bar[1]->menu()->actions().value(2);
+        const QAction *reconnect = bar[2]->menu()->actions().value(2);
         QVERIFY(reconnect->isCheckable());
         QVERIFY(reconnect->isChecked());
-        QVERIFY(bar[2]->menu() == nullptr); // Help is a command of its own
+        QVERIFY(bar[3]->menu() == nullptr); // Help is a command of its own
     }
 
     void deviceCommandsAreThreeRadioItemsThatSetTheMode()
     {
         FormFixture f;
-        const QMenu *sub = f.form->menuBar()->actions()[1]->menu()->actions().last()->menu();
+        const QMenu *sub = f.form->menuBar()->actions()[2]->menu()->actions().last()->menu();
         QVERIFY(sub);
         const QList<QAction *> items = sub->actions();
         QCOMPARE(items.size(), 3);
