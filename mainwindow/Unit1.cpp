@@ -147,6 +147,11 @@ void TForm1::RecordToFile1Click(QObject *)
     showRecording();
 }
 
+void TForm1::ShowArrivalTimes(bool on)
+{
+    ShowArrivalTimes1->setChecked(on);
+}
+
 void TForm1::StartRecording(const QString &path, RecordFormat format)
 {
     m_recorder.Start(path, format);

@@ -57,6 +57,8 @@ public:
     void ChooseConnect();
     // For the command line's --no-reconnect: sets the menu's check as the operator would.
     void SetReconnect(bool on);
+    // For the command line's --arrival-times: sets View -> Show Arrival Times as the operator would.
+    void ShowArrivalTimes(bool on);
     // For the command line's --record: records as File -> Record to File... does.
     void StartRecording(const QString &path, RecordFormat format);
 

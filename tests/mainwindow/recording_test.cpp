@@ -51,6 +51,9 @@ void answerRecordDialog(RecordFormat format, const QString &path)
             dialog->reject();
         } else {
             dialog->selectNameFilter(RecordFormatFilter(format));
+            // selectFile leaves a focused name field as it is: the dialog would then accept the folder.
+            if (QWidget *focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept(); // as its Save button does
         }
