@@ -79,8 +79,9 @@ public:
             sleepUntil(origin, qint64(i) * intervalMs);
             const QByteArray slice = text.mid(from, end(i) - from);
             from = end(i);
-            for (Reader &r : m_readers)
-                if (!r.device->Write(slice))
+            // Each slice goes first to another reader, so none is favoured by the order.
+            for (std::size_t k = 0; k < m_readers.size(); ++k)
+                if (!m_readers[(std::size_t(i) + k) % m_readers.size()].device->Write(slice))
                     return false;
         }
         sleepUntil(origin, qint64(slices) * intervalMs);
@@ -102,7 +103,7 @@ private:
         const double cat = percent.back();
         std::printf("%s, %.0f s:", title, seconds);
         for (std::size_t i = 0; i + 1 < m_readers.size(); ++i) {
-            std::printf(" %s%.2f %% of a core (%s%.1f x cat", qPrintable(m_readers[i].name), percent[i],
+            std::printf(" %s %.2f %% of a core (%s%.1f x cat", qPrintable(m_readers[i].name), percent[i],
                         cat > 0 ? "" : "over ", percent[i] / std::max(cat, tick));
             if (i > 0)
                 std::printf(", %.2f x %s", percent[i] / std::max(percent[0], tick), qPrintable(m_readers[0].name));
@@ -145,10 +146,10 @@ struct Variant {
 std::vector<Variant> variants(const QStringList &arguments)
 {
     if (!arguments.contains(QStringLiteral("--variants")))
-        return {{QStringLiteral("program "), {}}};
-    return {{QStringLiteral("plain "), {}},
-            {QStringLiteral("recording "), {"--record", "drive.log"}},
-            {QStringLiteral("arrival times "), {"--arrival-times"}}};
+        return {{QStringLiteral("program"), {}}};
+    return {{QStringLiteral("plain"), {}},
+            {QStringLiteral("recording"), {"--record", "drive.log"}},
+            {QStringLiteral("arrival times"), {"--arrival-times"}}};
 }
 
 QString programArgument(const QStringList &arguments)
@@ -249,7 +250,7 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const qint64 held = fed ? savedViewSize(*programs[i], *devices[i]) : -1;
         if (held != run.Fed()) {
-            std::fprintf(stderr, "%sholds %lld bytes of the %lld fed\n", qPrintable(readers[i].name), qlonglong(held),
+            std::fprintf(stderr, "%s: the view holds %lld bytes of the %lld fed\n", qPrintable(readers[i].name), qlonglong(held),
                          qlonglong(run.Fed()));
             return 1;
         }

@@ -3,8 +3,8 @@
 //
 // 1. The real program (--connect, offscreen): MB/s from the first byte to the report file
 //    holding everything, CPU seconds per MB, and resident memory per byte held in the view.
-//    With --record, twice in turns without and with --record drive.log (the record must then
-//    hold the whole feed).
+//    With --record, in turns without and with --record drive.log, twice or --rounds N times
+//    (the record must then hold the whole feed).
 // 2. The same feed into the main window in this process (shown, offscreen), to time how the
 //    window answers while data pours in: a ping posted to it every 2 ms from another thread
 //    and how long each waited for the event loop (median, 95th percentile, worst), and how late
@@ -204,8 +204,11 @@ int main(int argc, char **argv)
     const QByteArray payload = NmeaLikeLines(kPayloadBytes);
     int failed = 0;
     if (!qEnvironmentVariableIsSet("KX4_BENCH_SKIP_REAL")) {
-        const bool compare = app.arguments().contains(QStringLiteral("--record"));
-        for (int round = 0; round < (compare ? 2 : 1) && !failed; ++round)
+        const QStringList arguments = app.arguments();
+        const bool compare = arguments.contains(QStringLiteral("--record"));
+        const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+        const int rounds = roundsAt > 0 ? std::max(1, arguments.value(roundsAt + 1).toInt()) : 2;
+        for (int round = 0; round < (compare ? rounds : 1) && !failed; ++round)
             for (const bool recording : {false, true})
                 if (!failed && (compare || !recording))
                     failed = realProgram(payload, recording);

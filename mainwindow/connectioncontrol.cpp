@@ -74,7 +74,7 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
     if (Count < 1)
         return;
     m_port.ReadStr(m_received, Count);
-    m_readAt = m_clock.Now().toMSecsSinceEpoch();
+    m_readAt = m_clock.NowMSecs();
     if (OnReceived)
         OnReceived(m_received.constData(), std::size_t(m_received.size()));
     // Walks what was read: a short read must not replay stale bytes.
