@@ -45,7 +45,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_lines(*RichEdit1, services.viewCapacity, [this] { return m_connection.ReadAt(); }),
       m_log(m_lines, m_clock),
       m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log),
-      m_recorder(m_clock, m_log)
+      m_recorder(m_clock, m_log),
+      m_findBar(new ::FindBar(*RichEdit1, ClientArea))
 {
     AssignAccessKeys(*MainMenu1);
     ComPort1.SetFailureSink(&m_log);
@@ -55,6 +56,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     placeOnScreen();
     bindHandlers();
     bindCommandModes();
+    bindFind();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
 }
@@ -80,6 +82,19 @@ void TForm1::bindHandlers()
     };
     m_connection.OnReceived = [this](const char *data, std::size_t count) { m_recorder.Feed(data, count); };
     m_recorder.OnStopped = [this] { showRecording(); };
+}
+
+// The bar sits right under the view, hidden until the operator looks for something.
+void TForm1::bindFind()
+{
+    ClientLayout->insertWidget(ClientLayout->indexOf(RichEdit1) + 1, m_findBar);
+    m_findBar->hide();
+    Find1->setShortcuts(QKeySequence::Find);
+    FindNext1->setShortcuts(QKeySequence::FindNext);
+    FindPrevious1->setShortcuts(QKeySequence::FindPrevious);
+    connect(Find1, &QAction::triggered, m_findBar, &::FindBar::Open);
+    connect(FindNext1, &QAction::triggered, m_findBar, &::FindBar::FindNext);
+    connect(FindPrevious1, &QAction::triggered, m_findBar, &::FindBar::FindPrevious);
 }
 
 QAction &TForm1::CommandModeAction(CommandMode mode)

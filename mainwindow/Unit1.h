@@ -6,6 +6,7 @@
 
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
+#include "mainwindow/findbar.h"
 #include "platform/throttledopener.h"
 #include "recording/recorder.h"
 #include "serial/comport.h"
@@ -79,6 +80,10 @@ public:
     QAction &RecordAction() { return *RecordToFile1; }
     QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
     QAction &HelpAction() { return *Help1; }
+    QAction &FindAction() { return *Find1; }
+    QAction &FindNextAction() { return *FindNext1; }
+    QAction &FindPreviousAction() { return *FindPrevious1; }
+    ::FindBar &FindBar() { return *m_findBar; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
     const Recorder &Recording() const { return m_recorder; }
@@ -103,6 +108,7 @@ private:
     void FormClose(QObject *Sender);
     void bindHandlers();
     void bindCommandModes();
+    void bindFind();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     void showRecording();
@@ -119,6 +125,7 @@ private:
     ExceptionLog m_log;
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
+    ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
 };
 
 extern TForm1 *Form1;

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 const QString kTitle = QStringLiteral("KX4 Receiver 2");
@@ -49,6 +51,10 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
 
 int main(int argc, char *argv[])
 {
+    // Each thread's own heap arena reserves 64 MiB of address space; Qt's painting threads would
+    // take several under an address-space limit that the view's bytes should have. Two suffice:
+    // the window's and the recorder's writer.
+    mallopt(M_ARENA_MAX, 2);
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
     TApplication app(argc, argv);

@@ -57,10 +57,23 @@ qint64 holderOf(const QByteArray &content)
     return 0;
 }
 
+// Whether a process that exists has ended and waits to be reaped: it holds no open files any
+// more, so its lock is as stale as a dead one's (its parent may take long to reap it).
+bool isZombie(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.read(4096);
+    const qsizetype end = text.lastIndexOf(')');
+    return end > 0 && text.mid(end + 2, 1) == "Z";
+}
+
 // Whether the process `pid` runs; one of another user still runs when we may not signal it.
 bool isRunning(qint64 pid)
 {
-    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+           && !isZombie(pid);
 }
 #endif
 

@@ -1,10 +1,27 @@
 #include "textview/textsearch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr auto npos = std::string_view::npos;
+
+// The capital that folds to `folded`, or `folded` itself when none does.
+unsigned char capitalOf(unsigned char folded)
+{
+    const auto capital = static_cast<unsigned char>(folded - 0x20);
+    return folded >= 0x20 && capital != folded && FoldLatin1(capital) == folded ? capital : folded;
+}
+
+// The first `byte` in text[from, last], or npos.
+std::size_t findByte(std::string_view text, unsigned char byte, std::size_t from, std::size_t last)
+{
+    if (from > last)
+        return npos;
+    const void *found = std::memchr(text.data() + from, byte, last - from + 1);
+    return found ? std::size_t(static_cast<const char *>(found) - text.data()) : npos;
+}
 
 } // namespace
 
@@ -36,9 +53,21 @@ std::size_t SearchNeedle::FirstIn(std::string_view text, std::size_t from) const
         return npos;
     if (m_caseSensitive)
         return text.find(m_bytes, from);
-    for (std::size_t at = from; at + m_bytes.size() <= text.size(); ++at)
+    // Only where the first byte matches in either case is the rest compared: memchr skips the
+    // bytes between far faster than folding each of them.
+    const std::size_t last = text.size() - m_bytes.size();
+    const auto small = static_cast<unsigned char>(m_bytes[0]), capital = capitalOf(small);
+    std::size_t nextSmall = findByte(text, small, from, last);
+    std::size_t nextCapital = capital != small ? findByte(text, capital, from, last) : npos;
+    while (nextSmall != npos || nextCapital != npos) {
+        const std::size_t at = std::min(nextSmall, nextCapital);
         if (equalAt(text, at))
             return at;
+        if (at == nextSmall)
+            nextSmall = findByte(text, small, at + 1, last);
+        else
+            nextCapital = findByte(text, capital, at + 1, last);
+    }
     return npos;
 }
 

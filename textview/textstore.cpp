@@ -74,7 +74,10 @@ struct TextStore::Chunk {
     }
 };
 
-TextStore::TextStore(std::size_t chunkBytes) : m_chunkBytes(std::clamp<std::size_t>(chunkBytes, 8, kChunkBytes)) {}
+TextStore::TextStore(std::size_t chunkBytes, GrowthGuard growth)
+    : m_chunkBytes(std::clamp<std::size_t>(chunkBytes, 8, kChunkBytes)), m_growth(std::move(growth))
+{
+}
 
 TextStore::~TextStore() = default;
 
@@ -111,6 +114,8 @@ bool TextStore::appendToLast(std::string_view line, qint64 stamp)
         && last->bytes.size() + added <= std::min(last->bytes.capacity(), m_chunkBytes);
     try {
         if (!fits) {
+            if (!m_growth.Allows(qint64(std::max(m_chunkBytes, added))))
+                return false;
             const std::size_t lines = last ? last->starts.size() + last->starts.size() / 8 + 8 : 64;
             auto fresh = newChunk(std::max(m_chunkBytes, added), lines);
             if (m_chunks.size() == m_chunks.capacity())
@@ -209,6 +214,8 @@ bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint6
     qint64 regionStart = first < count ? m_chunks[first]->firstByte : m_size;
     qint64 regionEnd = end > first ? chunkEnd(end - 1) : regionStart;
     const qint64 removed = to - from;
+    if (qint64(inserted.size()) > removed && !m_growth.Allows(qint64(inserted.size()) - removed))
+        return false;
     qint64 resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
     char lastByte = '\n';
     if (to < regionEnd)
@@ -346,6 +353,7 @@ void TextStore::renumberFrom(std::size_t index)
 
 void TextStore::Clear()
 {
+    m_growth.Released(m_size);
     std::vector<std::unique_ptr<Chunk>>().swap(m_chunks);
     m_reserveInUse = nullptr;
     m_size = 0;

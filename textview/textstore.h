@@ -15,6 +15,8 @@
 //   (possibly empty) one after its last line feed, so an empty store has one line.
 // - Every allocation that grows with the input is caught: a call that runs out of memory
 //   leaves the store unchanged and says so (false).
+// - Growth asks the growth guard first (platform/memoryroom.h), so the store stops while the
+//   program still has room to paint and log; a refusal there is a failed allocation.
 // - One empty chunk is kept aside once the store has made its first: when the memory is gone,
 //   the program's own lines (the entry that says so) still go into it (AppendFromReserve). It
 //   is taken again at the next chunk the store makes.
@@ -43,6 +45,8 @@
 //   EditCount()              counts changes other than appends, so a search can tell its
 //                            positions went stale.
 
+#include "platform/memoryroom.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -69,7 +73,7 @@ public:
     };
 
     // `chunkBytes` (at most 64 KiB) is what a chunk is filled to; tests use small ones.
-    explicit TextStore(std::size_t chunkBytes = kChunkBytes);
+    explicit TextStore(std::size_t chunkBytes = kChunkBytes, GrowthGuard growth = GrowthGuard());
     ~TextStore();
     TextStore(const TextStore &) = delete;
     TextStore &operator=(const TextStore &) = delete;
@@ -119,6 +123,7 @@ private:
     qint64 realLines() const; // lines with a start in a chunk: all but an empty last line
 
     std::size_t m_chunkBytes;
+    GrowthGuard m_growth;
     std::vector<std::unique_ptr<Chunk>> m_chunks; // with room for one more: the reserve's
     std::unique_ptr<Chunk> m_reserve;
     const Chunk *m_reserveInUse = nullptr; // the last chunk, while it is the reserve's

@@ -218,7 +218,7 @@ bool TextView::ScrolledToBottom() const
 
 bool TextView::Following() const
 {
-    return !m_scrolledUp && !HasSelection() && !m_dragging;
+    return !m_scrolledUp && !HasSelection() && !m_dragging && !m_held;
 }
 
 int TextView::marginWidth() const
@@ -331,6 +331,13 @@ void TextView::ShowRange(Range range, bool select)
     m_scrolledUp = true;
     syncBars();
     viewport()->update();
+}
+
+void TextView::HoldPosition(bool held)
+{
+    m_held = held;
+    if (Following() && !ScrolledToBottom() && !m_picture.isActive() && showing())
+        m_picture.start();
 }
 
 void TextView::SetMargin(int characters, MarginText text)

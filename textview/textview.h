@@ -43,6 +43,7 @@
 //   SetHighlights(ranges)        byte ranges drawn marked where they are on screen (matches).
 //   ShowRange(range, select)     scrolls the range into view (selects it) and stops following
 //                                until the operator scrolls back to the bottom.
+//   HoldPosition(held)           while held (a find bar shows a match) the view never follows.
 //   SetMargin(characters, text)  a left margin of that many cells with text(line, stamp) per
 //                                line, right-aligned in the view's zoomed font; 0 removes it.
 //                                It is no part of the text: selection, copying and the store
@@ -113,6 +114,7 @@ public:
 
     void SetHighlights(std::vector<Range> ranges);
     void ShowRange(Range range, bool select);
+    void HoldPosition(bool held);
     void SetMargin(int characters, MarginText text);
     QString MarginTextAt(qint64 line) const;
     static QString ArrivalTime(qint64 stamp);
@@ -188,6 +190,7 @@ private:
     qint64 m_paintedBytes = 0;   // and its size, for the accessible insert notice
     bool m_scrolledUp = false;   // the operator scrolled away from the bottom
     bool m_dragging = false;
+    bool m_held = false;         // HoldPosition
     bool m_syncingBars = false;
     bool m_caretShown = true;
     QPoint m_dragPoint;

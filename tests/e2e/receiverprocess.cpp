@@ -9,6 +9,23 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
+namespace {
+
+QStringList withoutRetriesOfPtyNames(const QString &program, QStringList arguments)
+{
+    const bool receiver = program.endsWith(QLatin1String("/kx4-receiver"));
+    const bool ptyName = std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+        return argument.startsWith(QLatin1String("/dev/pts/"));
+    });
+    if (receiver && ptyName && !arguments.contains(QLatin1String("--no-reconnect")))
+        arguments.prepend(QStringLiteral("--no-reconnect"));
+    return arguments;
+}
+
+} // namespace
+
 ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &arguments,
                                  const std::function<void()> &inChild, const QString &platform)
 {
@@ -19,7 +36,7 @@ ReceiverProcess::ReceiverProcess(const QString &program, const QStringList &argu
     m_process.setProcessEnvironment(environment);
     m_process.setWorkingDirectory(m_folder.path());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, arguments);
+    m_process.start(program, withoutRetriesOfPtyNames(program, arguments));
     m_process.waitForStarted(10000);
 }
 

@@ -17,7 +17,10 @@ public:
     // Starts `program` with `arguments` (e.g. --connect /dev/pts/N) in a fresh folder, on the Qt
     // platform `platform` (xcb to show the window on the display the environment names).
     // `inChild` runs in the child between fork and exec (limits, signal dispositions): only
-    // async-signal-safe calls there.
+    // async-signal-safe calls there. A receiver given a pseudo-terminal by its /dev/pts name
+    // starts with --no-reconnect: the kernel gives a closed terminal's number to the next one
+    // made, so a receiver still trying it after its device ended would open another test's
+    // device. Tests of reconnection name their devices by links of their own.
     ReceiverProcess(const QString &program, const QStringList &arguments,
                     const std::function<void()> &inChild = {},
                     const QString &platform = QStringLiteral("offscreen"));

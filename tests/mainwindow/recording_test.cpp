@@ -8,6 +8,7 @@
 #include "tests/support/pty.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -35,6 +36,23 @@ struct Connected {
     QString path(const char *name) const { return f.dir.filePath(QString::fromLatin1(name)); }
 };
 
+// Types `path` into the dialog's name field and accepts, as the operator's Enter does. While the
+// dialog's folder is still being read, its list's first selection may replace the name typed
+// and the dialog then only enters the folder; so it is typed again until the dialog has closed
+// (at most five seconds).
+void acceptWith(QFileDialog *dialog, const QString &path, int attemptsLeft = 250)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name) {
+        dialog->reject();
+        QFAIL("the file dialog has no name field");
+    }
+    name->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
+    if (dialog->isVisible() && attemptsLeft > 0)
+        QTimer::singleShot(20, dialog, [dialog, path, attemptsLeft] { acceptWith(dialog, path, attemptsLeft - 1); });
+}
+
 // Answers the record dialog once it is open: `format` and `path`, or cancels when `path` is
 // empty. The dialog is closed before anything is checked, so a failed check cannot leave it open.
 void answerRecordDialog(RecordFormat format, const QString &path)
@@ -51,11 +69,7 @@ void answerRecordDialog(RecordFormat format, const QString &path)
             dialog->reject();
         } else {
             dialog->selectNameFilter(RecordFormatFilter(format));
-            // selectFile leaves a focused name field as it is: the dialog would then accept the folder.
-            if (QWidget *focused = dialog->focusWidget())
-                focused->clearFocus();
-            dialog->selectFile(path);
-            static_cast<QDialog *>(dialog)->accept(); // as its Save button does
+            acceptWith(dialog, path);
         }
         QCOMPARE(mode, QFileDialog::AcceptSave);
         QCOMPARE(filters, (QStringList{"Raw: the bytes as received, for gps-sim --play (*)",

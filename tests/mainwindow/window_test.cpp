@@ -51,26 +51,34 @@ private slots:
         QStringList top;
         for (const QAction *a : bar)
             top << a->text();
-        QCOMPARE(top, (QStringList{"&File", "&View", "&Communications", "&Help"}));
+        QCOMPARE(top, (QStringList{"&File", "&Edit", "&View", "&Communications", "&Help"}));
         QStringList file;
         for (const QAction *a : bar[0]->menu()->actions())
             file << a->text();
         QCOMPARE(file, (QStringList{"&Record to File...", "", "&Exit"}));
-        QStringList communications;
+        QStringList edit;
+        for (const QAction *a : bar[1]->menu()->actions())
+            edit << a->text();
+        QCOMPARE(edit.mid(0, 3), (QStringList{"&Find...", "Find &Next", "Find &Previous"}));
+        QStringList view;
         for (const QAction *a : bar[2]->menu()->actions())
+            view << a->text();
+        QCOMPARE(view.last(), QStringLiteral("&Show Arrival Times"));
+        QStringList communications;
+        for (const QAction *a : bar[3]->menu()->actions())
             communications << a->text();
         QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
                                               "&Device commands"}));
-        const QAction *reconnect = bar[2]->menu()->actions().value(2);
+        const QAction *reconnect = bar[3]->menu()->actions().value(2);
         QVERIFY(reconnect->isCheckable());
         QVERIFY(reconnect->isChecked());
-        QVERIFY(bar[3]->menu() == nullptr); // Help is a command of its own
+        QVERIFY(bar[4]->menu() == nullptr); // Help is a command of its own
     }
 
     void deviceCommandsAreThreeRadioItemsThatSetTheMode()
     {
         FormFixture f;
-        const QMenu *sub = f.form->menuBar()->actions()[2]->menu()->actions().last()->menu();
+        const QMenu *sub = f.form->menuBar()->actions()[3]->menu()->actions().last()->menu();
         QVERIFY(sub);
         const QList<QAction *> items = sub->actions();
         QCOMPARE(items.size(), 3);

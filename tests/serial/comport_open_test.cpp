@@ -7,8 +7,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using SettingsChange = std::function<void(TComPortSettings &)>;
@@ -67,6 +69,26 @@ qint64 endedPid()
     ended.waitForFinished();
     return ended.processId() ? ended.processId() : 999999;
 }
+
+// A child that has ended and is not reaped until the object goes: a holder killed a moment ago
+// whose parent has not yet waited for it.
+class Zombie {
+public:
+    Zombie() : m_pid(::fork())
+    {
+        if (m_pid == 0)
+            ::_exit(0);
+        siginfo_t info{};
+        ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT); // ended, still unreaped
+    }
+    ~Zombie() { ::waitpid(m_pid, nullptr, 0); }
+    Zombie(const Zombie &) = delete;
+    Zombie &operator=(const Zombie &) = delete;
+    qint64 Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid;
+};
 
 QByteArray hdbLock(qint64 pid)
 {
@@ -283,17 +305,25 @@ void ComPortOpenTest::liveForeignLockFile_refusesAsBusyAndIsLeftIntact()
 void ComPortOpenTest::staleLockFile_isReplacedAndGoneAfterTheClose_data()
 {
     QTest::addColumn<LockContent>("content");
-    QTest::newRow("ten ASCII digits") << LockContent(hdbLock);
-    QTest::newRow("Qt's form") << LockContent([](qint64 pid) {
+    QTest::addColumn<bool>("holderUnreaped");
+    const LockContent qtForm = [](qint64 pid) {
         return QByteArray::number(pid) + "\nkx4-receiver\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-    });
+    };
+    QTest::newRow("ten ASCII digits") << LockContent(hdbLock) << false;
+    QTest::newRow("Qt's form") << qtForm << false;
+    QTest::newRow("ten ASCII digits, the holder ended but not reaped") << LockContent(hdbLock) << true;
+    QTest::newRow("Qt's form, the holder ended but not reaped") << qtForm << true;
 }
 
 void ComPortOpenTest::staleLockFile_isReplacedAndGoneAfterTheClose()
 {
     QFETCH(LockContent, content);
+    QFETCH(bool, holderUnreaped);
     Pty pty;
-    ForeignLock lock(pty, "/var/lock", false, content(endedPid()));
+    std::optional<Zombie> zombie;
+    if (holderUnreaped)
+        zombie.emplace();
+    ForeignLock lock(pty, "/var/lock", false, content(zombie ? zombie->Pid() : endedPid()));
     QVERIFY(lock.Written());
     TComPort port;
     port.SetSettings(settingsFor(pty));

@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldCase{"multiplication sign is no capital", "\xf7", "\xd7", false, -1},
                     FoldCase{"thorn", "\xfe", "\xde", false, 0},
                     FoldCase{"sharp s and y with diaeresis stay", "SS Y", "\xdf", false, -1},
+                    FoldCase{"first bytes of both cases in turn", "g G gp GPGGx Gpgga", "gpgga", false, 13},
+                    FoldCase{"a first byte without a capital", "1a 12B", "12b", false, 3},
+                    FoldCase{"the needle ends the text", "xxxxA", "a", false, 4},
                     FoldCase{"zero bytes and carriage returns", std::string("a\0\rb", 4), std::string("\0\r", 2), true, 1}),
     [](const testing::TestParamInfo<FoldCase> &info) {
         std::string name = info.param.legend;
