@@ -61,6 +61,13 @@ public:
             taken.insert(name);
         return Naming::Named;
     }
+    Naming Replace(QIODevice &, const QString &name) override
+    {
+        if (m_options.refuseName)
+            return Naming::Refused;
+        reports.back().first = name;
+        return Naming::Named;
+    }
     void Discard(QIODevice &report) override
     {
         report.close();

@@ -1,8 +1,9 @@
 #include "Unit1.h"
 
 #include "mainwindow/accesskeys.h"
+#include "mainwindow/menukeys.h"
 #include "mainwindow/recordfiledialog.h"
-#include "mainwindow/statusfield.h"
+#include "mainwindow/viewfiledialog.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/desktopopener.h"
@@ -13,6 +14,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -40,7 +42,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     : QMainWindow(parent),
       TForm1Layout(this),
       ComPort1(this),
-      m_opener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
+      m_desktopOpener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
+      m_opener(m_desktopOpener),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
       m_lines(*RichEdit1, services.viewCapacity, [this] { return m_connection.ReadAt(); }),
       m_log(m_lines, m_clock),
@@ -56,6 +59,9 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     placeOnScreen();
     bindHandlers();
     bindCommandModes();
+    bindKeys();
+    bindView();
+    bindNotices();
     bindFind();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
@@ -64,6 +70,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
 TForm1::~TForm1()
 {
     SetExceptionHook({});
+    m_desktopOpener.OnOpened = nullptr; // a given opener may outlive the window
+    m_desktopOpener.OnFailed = nullptr;
 }
 
 void TForm1::bindHandlers()
@@ -72,6 +80,8 @@ void TForm1::bindHandlers()
     connect(Setup1, &QAction::triggered, this, Guarded([this] { Setup1Click(Setup1); }));
     connect(Reconnect1, &QAction::toggled, this, Guarded([this] { Reconnect1Click(Reconnect1); }));
     connect(RecordToFile1, &QAction::triggered, this, Guarded([this] { RecordToFile1Click(RecordToFile1); }));
+    connect(SaveViewAs1, &QAction::triggered, this, Guarded([this] { SaveViewAs1Click(SaveViewAs1); }));
+    connect(ClearView1, &QAction::triggered, this, Guarded([this] { ClearView1Click(ClearView1); }));
     connect(ShowArrivalTimes1, &QAction::toggled, this,
             Guarded([this] { ShowArrivalTimes1Click(ShowArrivalTimes1); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
@@ -80,6 +90,7 @@ void TForm1::bindHandlers()
     m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
         showConnection(open, status);
     };
+    m_connection.OnWaitingChanged = [this] { showStatusField(); };
     m_connection.OnReceived = [this](const char *data, std::size_t count) { m_recorder.Feed(data, count); };
     m_recorder.OnStopped = [this] { showRecording(); };
 }
@@ -122,6 +133,42 @@ void TForm1::SetCommandMode(CommandMode mode)
 {
     m_connection.SetCommandMode(mode);
     CommandModeAction(mode).setChecked(true);
+    if (mode != CommandMode::Runs)
+        m_field.checksumSaves = false; // the remedy is taken
+    showStatusField();
+}
+
+void TForm1::bindKeys()
+{
+    AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1});
+}
+
+void TForm1::bindView()
+{
+    connect(ZoomIn1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomIn(); });
+    connect(ZoomOut1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomOut(); });
+    connect(NormalSize1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomTo(0); });
+}
+
+// Notices for the operator go to the status field and the log output, never into the view.
+void TForm1::bindNotices()
+{
+    m_connection.OnNotice = [this](Notice) {
+        m_field.checksumSaves = true;
+        showStatusField();
+        qInfo("Notice: standard NMEA checksums save reports; choose Communications > Device commands > "
+              "Lines of their own");
+    };
+    m_desktopOpener.OnFailed = [this](const QString &file, OpenFailure failure) {
+        m_field.openFailure = failure;
+        m_field.unopenedReport = file;
+        showStatusField();
+        qInfo("Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
+    };
+    m_desktopOpener.OnOpened = [this](const QString &) {
+        m_field.openFailure.reset();
+        showStatusField();
+    };
 }
 
 // The client area below the menu is 493 x 331; the window opens centred on the screen.
@@ -177,9 +224,38 @@ void TForm1::StartRecording(const QString &path, RecordFormat format)
 void TForm1::showRecording()
 {
     RecordToFile1->setChecked(m_recorder.Recording());
-    const ::StatusField field{m_recorder.Path()};
-    Label2->setText(field.Text());
-    Label2->setToolTip(field.ToolTip());
+    showStatusField();
+}
+
+// The field takes what the status line leaves of the window's width; what does not fit is
+// elided, and the tool tip has it all.
+void TForm1::showStatusField()
+{
+    const bool waiting = m_connection.Reconnecting();
+    m_field.recordingFile = m_recorder.Path();
+    m_field.waiting = waiting;
+    m_field.port = ComPort1.Connected() || waiting ? std::optional(ComPort1.Settings()) : std::nullopt;
+    m_field.commands = GetCommandMode();
+    const QFontMetrics metrics = Label2->fontMetrics();
+    const int room = width() - Label1->fontMetrics().horizontalAdvance(Label1->text()) - 3 * Label2->indent() - 8;
+    const QString text =
+        m_field.TextWithin(room, [&metrics](const QString &piece) { return metrics.horizontalAdvance(piece); });
+    Label2->setText(metrics.elidedText(text, Qt::ElideRight, std::max(room, 0)));
+    Label2->setToolTip(m_field.ToolTip());
+}
+
+void TForm1::ClearView1Click(QObject *)
+{
+    m_connection.ClearView();
+}
+
+// A report into a file of the operator's choosing; the dialog itself asks before replacing one.
+void TForm1::SaveViewAs1Click(QObject *)
+{
+    const std::optional<QString> path =
+        AskForViewFile(this, m_connection.ReportDirectory(), m_connection.NextReportName());
+    if (path)
+        m_connection.SaveViewAs(*path, QFileInfo::exists(*path));
 }
 
 // A margin beside the text, not part of it: copying, saving and reports stay as they were.
@@ -205,15 +281,26 @@ void TForm1::FormClose(QObject *)
 
 void TForm1::Timer1Timer(QObject *)
 {
-    Label1->setText(statusText(m_connection.TakeStatus()));
+    setStatusLine(statusText(m_connection.TakeStatus()));
 }
 
 // The one place where the connection's state becomes the caption and the status line.
 void TForm1::showConnection(bool open, std::optional<LinkStatus> status)
 {
     Connect1->setText(open ? kCaptionDisconnect : kCaptionConnect);
+    if (open)
+        m_field.checksumSaves = false; // told again once a connection
     if (status)
-        Label1->setText(statusText(*status));
+        setStatusLine(statusText(*status));
+    showStatusField();
+}
+
+void TForm1::setStatusLine(const QString &text)
+{
+    if (text == Label1->text())
+        return;
+    Label1->setText(text);
+    showStatusField(); // the room left for the field follows the line's length
 }
 
 QString TForm1::statusText(LinkStatus status)
@@ -259,6 +346,12 @@ void TForm1::changeEvent(QEvent *event)
     if (event->type() == QEvent::LocaleChange)
         m_log.UseRegionalSettings(QLocale::system());
     QMainWindow::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    showStatusField();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

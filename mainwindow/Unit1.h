@@ -7,6 +7,7 @@
 #include "mainwindow/connectioncontrol.h"
 #include "mainwindow/exceptionlog.h"
 #include "mainwindow/findbar.h"
+#include "mainwindow/statusfield.h"
 #include "platform/throttledopener.h"
 #include "recording/recorder.h"
 #include "serial/comport.h"
@@ -78,6 +79,11 @@ public:
     QAction &ReconnectAction() { return *Reconnect1; }
     QAction &ExitAction() { return *Exit1; }
     QAction &RecordAction() { return *RecordToFile1; }
+    QAction &SaveViewAction() { return *SaveViewAs1; }
+    QAction &ClearViewAction() { return *ClearView1; }
+    QAction &ZoomInAction() { return *ZoomIn1; }
+    QAction &ZoomOutAction() { return *ZoomOut1; }
+    QAction &NormalSizeAction() { return *NormalSize1; }
     QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
@@ -94,6 +100,8 @@ public:
     void Setup1Click(QObject *Sender);
     void Reconnect1Click(QObject *Sender);
     void RecordToFile1Click(QObject *Sender);
+    void SaveViewAs1Click(QObject *Sender);
+    void ClearView1Click(QObject *Sender);
     void ShowArrivalTimes1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
@@ -103,21 +111,28 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormClose(QObject *Sender);
     void bindHandlers();
     void bindCommandModes();
+    void bindKeys();
+    void bindView();
+    void bindNotices();
     void bindFind();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     void showRecording();
+    void showStatusField();
+    void setStatusLine(const QString &text);
     static QString statusText(LinkStatus status);
 
     QTimer Timer1;
     TComPort ComPort1;
 
     std::unique_ptr<ShellOpener> m_ownOpener;
+    ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
@@ -125,6 +140,7 @@ private:
     ExceptionLog m_log;
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
+    ::StatusField m_field; // the notices; the other pieces are read when it is shown
     ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
 };
 

@@ -27,7 +27,7 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
 
 void ConnectionControl::Toggle()
 {
-    m_retry.stop();
+    stopWaiting();
     if (m_port.Connected()) {
         closePort();
         showClosed();
@@ -49,7 +49,7 @@ void ConnectionControl::ConnectAtStart()
 
 void ConnectionControl::PrepareForSetup()
 {
-    m_retry.stop();
+    stopWaiting();
     if (m_port.Connected()) {
         closePort();
         m_interpreter.DropPartialInput();
@@ -61,7 +61,7 @@ void ConnectionControl::PrepareForSetup()
 
 void ConnectionControl::CloseForExit()
 {
-    m_retry.stop();
+    stopWaiting();
     if (m_port.Connected()) {
         closePort();
         notify(false, std::nullopt);
@@ -108,13 +108,24 @@ void ConnectionControl::startWaiting(bool afterLoss)
     m_attempts = 0;
     m_waitingAfterLoss = afterLoss;
     m_retry.start();
+    if (OnWaitingChanged)
+        OnWaitingChanged();
+}
+
+void ConnectionControl::stopWaiting()
+{
+    if (!m_retry.isActive())
+        return;
+    m_retry.stop();
+    if (OnWaitingChanged)
+        OnWaitingChanged();
 }
 
 void ConnectionControl::SetReconnect(bool on)
 {
     m_reconnect = on;
     if (!on)
-        m_retry.stop();
+        stopWaiting();
 }
 
 // A device that is not back yet is the expected answer while waiting, so it is not logged.
@@ -126,7 +137,7 @@ void ConnectionControl::attemptReconnect()
     } catch (const Exception &) {
         return;
     }
-    m_retry.stop();
+    stopWaiting();
     if (m_waitingAfterLoss)
         m_failures.Note("TComPort", "Connection to the port was restored");
 }

@@ -44,11 +44,19 @@
 //   ReconnectAttempts() the attempts made since the wait began.
 //   SetReconnectInterval(ms)  how often a wait tries; kReconnectIntervalMs unless set.
 //   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
+//   ClearView()         the operator's clear: empties the view as the device's clear command
+//                       does; a line under way is kept and arrives whole.
+//   SaveViewAs(path, replace)
+//                       the operator's save into a file of their choosing (ReportSave::SaveAs):
+//                       confirmed in the view, not opened. Throws what the save throws.
+//   NextReportName(), ReportDirectory()
+//                       the name a CSV report would get now, and the folder reports go to.
 //   OnOpenChanged       called whenever the port opens or closes, with the status the
 //                       window shows at once, if any.
 //   OnNotice            a notice for the operator, outside the view: in the runs mode a save
 //                       that standard NMEA checksums commanded, once a connection.
 //   OnReceived          called with every batch exactly as read, before it is interpreted.
+//   OnWaitingChanged    called whenever waiting for the device begins or ends.
 
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
@@ -102,9 +110,15 @@ public:
     void SetCommandMode(CommandMode mode) { m_interpreter.SetMode(mode); }
     CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
 
+    void ClearView() { m_interpreter.ClearView(); }
+    QString SaveViewAs(const QString &path, bool replace) { return m_reports.SaveAs(path, replace); }
+    QString NextReportName() const { return m_reports.NextName(ReportKind::Csv); }
+    const QString &ReportDirectory() const { return m_reports.Directory(); }
+
     OpenChangedEvent OnOpenChanged;
     std::function<void(Notice)> OnNotice;
     ReceivedEvent OnReceived;
+    std::function<void()> OnWaitingChanged;
 
 private:
     void open();
@@ -113,6 +127,7 @@ private:
     void showClosed();
     void attemptReconnect();
     void startWaiting(bool afterLoss);
+    void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 

@@ -220,6 +220,11 @@ void ReceiveInterpreter::ClearCommand()
 {
     // The command is over even if the view fails to clear.
     m_state.ResetLineAndMarkers();
+    ClearView();
+}
+
+void ReceiveInterpreter::ClearView()
+{
     Guarded([this] { m_lines.Clear(); });
 }
 

@@ -36,6 +36,11 @@ public:
     // Interprets every byte of the batch once, in order, where it lies, whatever its size.
     void Interpret(const char *data, std::size_t count);
 
+    // Empties the view as the clear command does, for the operator's clear: the line gathered
+    // so far and any marker run stay, so a line under way arrives whole after it. A failure
+    // goes to the failure sink.
+    void ClearView();
+
     // Drops the line gathered so far and any partial marker run: the port was opened, closed
     // or reconfigured, so nothing received before completes after.
     void DropPartialInput() { m_state.ResetLineAndMarkers(); }

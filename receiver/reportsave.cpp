@@ -9,6 +9,7 @@
 #include "receiver/textlines.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QScopeGuard>
 
@@ -60,7 +61,7 @@ QString ReportSave::Save(ReportKind kind)
 
 QString ReportSave::WriteAndOpen(ReportKind kind)
 {
-    const QString name = WriteReport(BaseName(kind, m_clock.Now()));
+    const QString name = WriteReport(*m_sink, m_directory, BaseName(kind, m_clock.Now()), Naming::FirstFree);
     // The file's full path: the process's current folder may be gone by now (removed and made
     // anew), and a name relative to it would open nothing.
     const QString path = QDir(m_directory).absoluteFilePath(name);
@@ -71,38 +72,61 @@ QString ReportSave::WriteAndOpen(ReportKind kind)
     return name;
 }
 
-QString ReportSave::WriteReport(const QString &baseName) const
+QString ReportSave::SaveAs(const QString &path, bool replace)
 {
-    if (!RoomForReport())
+    const QFileInfo target(path);
+    FolderReportSink folder(target.absolutePath());
+    const QString name = WriteReport(folder, target.absolutePath(), target.fileName(),
+                                     replace ? Naming::Over : Naming::Exactly);
+    Confirm(name);
+    return name;
+}
+
+QString ReportSave::NextName(ReportKind kind) const
+{
+    const QString baseName = BaseName(kind, m_clock.Now());
+    const QDir folder(m_directory);
+    for (int n = 1;; ++n) {
+        const QString name = candidateName(baseName, n);
+        const QFileInfo file(folder.filePath(name));
+        if (!file.exists() && !file.isSymLink())
+            return name;
+    }
+}
+
+QString ReportSave::WriteReport(ReportSink &sink, const QString &folder, const QString &baseName,
+                                Naming naming) const
+{
+    if (!RoomForReport(folder))
         throw EWriteError("Failed to Save Stream");
-    const std::unique_ptr<QIODevice> report = m_sink->CreateNew(baseName);
+    const std::unique_ptr<QIODevice> report = sink.CreateNew(baseName);
     if (!report)
         throw EFCreateError("Cannot create file " + baseName.toStdString());
     // The report is ours alone until it is named: a write that fails part way removes it, so
     // no truncated report is ever left under a report's name.
-    auto discard = qScopeGuard([&] { m_sink->Discard(*report); });
+    auto discard = qScopeGuard([&] { sink.Discard(*report); });
     m_lines.SaveToStream(*report);
-    if (!m_sink->Finish(*report))
+    if (!sink.Finish(*report))
         throw EWriteError("Failed to Save Stream");
     // Named exclusively: a name that exists, or that another program took while the report was
-    // written, moves on to the next suffix instead of replacing that file.
+    // written, moves on to the next suffix instead of replacing that file; only a file the
+    // operator chose to overwrite is replaced.
     for (int n = 1;; ++n) {
         const QString name = candidateName(baseName, n);
-        switch (m_sink->Name(*report, name)) {
-        case ReportSink::Naming::Named:
+        const ReportSink::Naming named = naming == Naming::Over ? sink.Replace(*report, name)
+                                                                : sink.Name(*report, name);
+        if (named == ReportSink::Naming::Named) {
             discard.dismiss();
             return name;
-        case ReportSink::Naming::Taken:
-            continue;
-        case ReportSink::Naming::Refused:
-            throw EFCreateError("Cannot create file " + name.toStdString());
         }
+        if (named == ReportSink::Naming::Refused || naming != Naming::FirstFree)
+            throw EFCreateError("Cannot create file " + name.toStdString());
     }
 }
 
-bool ReportSave::RoomForReport() const
+bool ReportSave::RoomForReport(const QString &folder) const
 {
-    const std::optional<DiskSpace> space = m_freeSpace(m_directory);
+    const std::optional<DiskSpace> space = m_freeSpace(folder);
     return !space || LeavesFloorFree(*space, m_lines.ByteSize());
 }
 

@@ -40,15 +40,29 @@ public:
     // Appends the confirmation lines: an empty line, then "file: <name> saved.".
     void Confirm(const QString &name);
 
+    // The operator's save: writes the view into the file `path`, written, synced and named as
+    // a report is and under the same floor, and confirms it; nothing is opened. The name is
+    // taken exclusively, so a file that is there throws EFCreateError, unless `replace` (the
+    // operator confirmed overwriting it): the report then replaces it in one rename. Throws
+    // as Save does; returns the file's name (no directory).
+    QString SaveAs(const QString &path, bool replace);
+    // The name a save of `kind` would give its report now, suffix included.
+    QString NextName(ReportKind kind) const;
+    const QString &Directory() const { return m_directory; }
+
     // "Report" + stamp + extension, the name before any suffix for a taken name.
     static QString BaseName(ReportKind kind, const QDateTime &at);
 
 private:
-    // Writes the view into a new report and names it with the first free name from
-    // `baseName`; returns the name.
-    QString WriteReport(const QString &baseName) const;
-    // False when the report would leave less than the free-space floor in the folder.
-    bool RoomForReport() const;
+    // How a written report gets its name: the first free suffix, exactly the one asked for, or
+    // over what has it.
+    enum class Naming { FirstFree, Exactly, Over };
+    // Writes the view into a new report of `sink`, which stores into `folder`, and names it
+    // from `baseName`; returns the name.
+    QString WriteReport(ReportSink &sink, const QString &folder, const QString &baseName,
+                        Naming naming) const;
+    // False when the report would leave less than the free-space floor in `folder`.
+    bool RoomForReport(const QString &folder) const;
 
     TextLines &m_lines;
     ShellOpener &m_opener;

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <filesystem>
+#include <system_error>
+#else
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -114,6 +117,21 @@ ReportSink::Naming FolderReportSink::Name(QIODevice &report, const QString &name
     return exists(path) ? Naming::Taken : Naming::Refused;
 #else
     return nameExclusively(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+#endif
+}
+
+ReportSink::Naming FolderReportSink::Replace(QIODevice &report, const QString &name)
+{
+    const QString temporary = static_cast<QFile &>(report).fileName();
+    const QString path = QDir(m_directory).filePath(name);
+    // One rename: the name holds the old file or the whole new one, never neither nor a part.
+#ifdef _WIN32
+    std::error_code failed;
+    std::filesystem::rename(temporary.toStdWString(), path.toStdWString(), failed);
+    return failed ? Naming::Refused : Naming::Named;
+#else
+    const bool renamed = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    return renamed ? Naming::Named : Naming::Refused;
 #endif
 }
 

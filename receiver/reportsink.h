@@ -28,6 +28,9 @@ public:
     // name (a file or a link, even a dangling one; it is left alone and the report stays
     // unnamed), or Refused when the store takes no name at all.
     virtual Naming Name(QIODevice &report, const QString &name) = 0;
+    // Gives the finished `report` the name `name` in one step, replacing what has that name:
+    // for a file the operator chose to overwrite. Named, or Refused.
+    virtual Naming Replace(QIODevice &report, const QString &name) = 0;
     // Drops a report that got no name, after a failed write, end or naming.
     virtual void Discard(QIODevice &report) = 0;
 };
@@ -46,6 +49,7 @@ public:
     std::unique_ptr<QIODevice> CreateNew(const QString &name) override;
     bool Finish(QIODevice &report) override;
     Naming Name(QIODevice &report, const QString &name) override;
+    Naming Replace(QIODevice &report, const QString &name) override; // rename(2)
     void Discard(QIODevice &report) override;
 
     // ".<name>.<process id>.partial", and ".<name>.<process id>-<n>.partial" for the n-th try

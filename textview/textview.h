@@ -22,10 +22,11 @@
 // and Delete (a line end goes whole), select by mouse (drag with auto-scroll, double-click a
 // word, triple-click a line), Shift with the caret keys, Ctrl+A; cut, copy, paste (line ends
 // made CR LF), the X11 primary selection and middle-click paste; caret keys, Page Up/Down,
-// Ctrl+Home/End; input methods and dead keys; zoom with Ctrl+wheel, Ctrl++, Ctrl+- and
-// Ctrl+0. Enter inserts nothing. The context menu has the edit commands. No other editor
-// command exists (nothing cuts, duplicates, swaps or changes the case of a line by a key), and
-// there is no undo: it would need a record of the received text the operator deletes.
+// Ctrl+Home/End; input methods and dead keys; zoom with Ctrl+wheel. Enter inserts nothing, and
+// no key with Ctrl, Alt or Meta types: those are the window's (its zoom keys among them). The
+// context menu has the edit commands. No other editor command exists (nothing cuts,
+// duplicates, swaps or changes the case of a line by a key), and there is no undo: it would
+// need a record of the received text the operator deletes.
 //
 // Functions
 //   Store()                      the bytes, read only.
@@ -38,7 +39,7 @@
 //   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
 //   FirstVisibleLine(), LinesOnScreen(), ScrolledToBottom(), Following()
 //   PictureDue()                 appended lines wait for their picture.
-//   ZoomIn(n), ZoomOut(n), ZoomTo(z), Zoom()   in steps of one point, like the keys.
+//   ZoomIn(n), ZoomOut(n), ZoomTo(z), Zoom()   in steps of one point, like the wheel.
 //   CellRect(position), PositionAt(point)       in the viewport's coordinates.
 //   SetHighlights(ranges)        byte ranges drawn marked where they are on screen (matches).
 //   ShowRange(range, select)     scrolls the range into view (selects it) and stops following

@@ -258,12 +258,6 @@ bool TextView::editByKey(QKeyEvent *event)
         HasSelection() ? DeleteSelection() : replace(m_caret, NextPosition(m_store, m_caret), {});
     else if (event->key() == Qt::Key_Backspace && shiftOnly)
         HasSelection() ? DeleteSelection() : replace(PreviousPosition(m_store, m_caret), m_caret, {});
-    else if (event->matches(K::ZoomIn) || (event->key() == Qt::Key_Equal && event->modifiers() == Qt::ControlModifier))
-        ZoomIn();
-    else if (event->matches(K::ZoomOut))
-        ZoomOut();
-    else if (event->key() == Qt::Key_0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier)
-        ZoomTo(0);
     else
         return false;
     return true;

@@ -191,9 +191,11 @@ int FaultProcess::Stop(int signal, int ms)
     return WaitForExit(ms);
 }
 
+// An ended program shows as a zombie (not Running()) before QProcess has reaped it, and until
+// then QProcess still gives an exit code of 0: so it is reaped here in any case.
 int FaultProcess::WaitForExit(int ms)
 {
-    if (Running() && !m_process.waitForFinished(ms))
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }

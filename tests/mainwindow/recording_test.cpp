@@ -34,6 +34,8 @@ struct Connected {
         f.form->ConnectAction().trigger();
     }
     QString path(const char *name) const { return f.dir.filePath(QString::fromLatin1(name)); }
+    // What the status field says of the open port: its name under /dev and the line.
+    QString portText() const { return pty.SlavePath().mid(5) + QStringLiteral(" \u00b7 9600 8N1"); }
 };
 
 // Types `path` into the dialog's name field and accepts, as the operator's Enter does. While the
@@ -97,7 +99,7 @@ private slots:
     {
         FormFixture f;
         const QAction &item = f.form->RecordAction();
-        QCOMPARE(f.form->menuBar()->actions().value(0)->menu()->actions().value(0), &item);
+        QCOMPARE(f.form->menuBar()->actions().value(0)->menu()->actions().value(1), &item);
         QCOMPARE(item.text(), QStringLiteral("&Record to File..."));
         QVERIFY(item.isCheckable());
         QVERIFY(!item.isChecked());
@@ -129,7 +131,8 @@ private slots:
         pressCtrlR(*c.f.form);
         QVERIFY(c.f.form->RecordAction().isChecked());
         QCOMPARE(c.f.form->StatusField().text(), QStringLiteral("\u25cf recording to drive.log"));
-        QCOMPARE(c.f.form->StatusField().toolTip(), "Recording to " + path);
+        QCOMPARE(c.f.form->StatusField().toolTip(),
+                 "Port " + c.pty.SlavePath() + ", 9600 baud 8N1, no flow control\nRecording to " + path);
         QCOMPARE(c.f.form->StatusLine().alignment(), Qt::AlignCenter);
 
         QVERIFY(c.pty.Write(QByteArray("$GPGGA,1\r\n\0~~~*^\r\nopen", 22)));
@@ -138,7 +141,7 @@ private slots:
         pressCtrlR(*c.f.form); // the second choice stops it, without a dialog
         QVERIFY(!c.f.form->RecordAction().isChecked());
         QVERIFY(!c.f.form->Recording().Recording());
-        QCOMPARE(c.f.form->StatusField().text(), QString());
+        QCOMPARE(c.f.form->StatusField().text(), c.portText());
         QVERIFY(c.pty.Write("after the stop\r\n"));
         QTRY_COMPARE(c.f.viewLines().value(2), QStringLiteral("openafter the stop"));
         QCOMPARE(contentOf(path), record);
@@ -151,7 +154,7 @@ private slots:
         c.f.form->RecordAction().trigger();
         QVERIFY(!c.f.form->RecordAction().isChecked());
         QVERIFY(!c.f.form->Recording().Recording());
-        QCOMPARE(c.f.form->StatusField().text(), QString());
+        QCOMPARE(c.f.form->StatusField().text(), c.portText());
     }
 
     void aFailedRecordingIsOneEntryAndEndsTheRecording()
@@ -163,7 +166,7 @@ private slots:
                                                    "Recording to " + path
                                                        + " stopped: the file cannot be created (No such file or directory)"}));
         QVERIFY(!c.f.form->RecordAction().isChecked());
-        QCOMPARE(c.f.form->StatusField().text(), QString());
+        QCOMPARE(c.f.form->StatusField().text(), c.portText());
         QVERIFY(c.pty.Write("goes on\r\n"));
         QTRY_COMPARE(c.f.viewLines().value(3), QStringLiteral("goes on"));
         QCOMPARE(c.f.viewLines().size(), 4);

@@ -52,23 +52,17 @@ private slots:
         for (const QAction *a : bar)
             top << a->text();
         QCOMPARE(top, (QStringList{"&File", "&Edit", "&View", "&Communications", "&Help"}));
-        QStringList file;
-        for (const QAction *a : bar[0]->menu()->actions())
-            file << a->text();
-        QCOMPARE(file, (QStringList{"&Record to File...", "", "&Exit"}));
-        QStringList edit;
-        for (const QAction *a : bar[1]->menu()->actions())
-            edit << a->text();
-        QCOMPARE(edit.mid(0, 3), (QStringList{"&Find...", "Find &Next", "Find &Previous"}));
-        QStringList view;
-        for (const QAction *a : bar[2]->menu()->actions())
-            view << a->text();
-        QCOMPARE(view.last(), QStringLiteral("&Show Arrival Times"));
-        QStringList communications;
-        for (const QAction *a : bar[3]->menu()->actions())
-            communications << a->text();
-        QCOMPARE(communications, (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
-                                              "&Device commands"}));
+        const auto captions = [&bar](int menu) {
+            QStringList items;
+            for (const QAction *a : bar[menu]->menu()->actions())
+                items << a->text();
+            return items;
+        };
+        QCOMPARE(captions(0), (QStringList{"&Save View As...", "&Record to File...", "", "&Exit"}));
+        QCOMPARE(captions(1), (QStringList{"&Find...", "Find &Next", "Find &Previous", "", "&Clear View"}));
+        QCOMPARE(captions(2), (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "&Show Arrival Times"}));
+        QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
+                                           "&Device commands"}));
         const QAction *reconnect = bar[3]->menu()->actions().value(2);
         QVERIFY(reconnect->isCheckable());
         QVERIFY(reconnect->isChecked());

@@ -1,10 +1,12 @@
 #pragma once
-// An opener that only keeps what it was asked to open, in order.
+// An opener that only keeps what it was asked to open, in order, and answers each request as
+// told: opened, or the failure `fails` names.
 
 #include "platform/shellopener.h"
 
 #include <QString>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -25,6 +27,12 @@ public:
     void Open(const QString &file, const QString &parameters) override
     {
         requests.push_back({file, parameters});
+        const QString document = parameters.isEmpty() ? file : parameters;
+        if (fails)
+            TellFailed(document, *fails);
+        else
+            TellOpened(document);
     }
     std::vector<OpenRequest> requests;
+    std::optional<OpenFailure> fails;
 };

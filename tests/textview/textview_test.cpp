@@ -239,23 +239,73 @@ private slots:
         QTRY_COMPARE(bytes(v), std::string(" beta\r\ngamma\r\n"));
     }
 
-    void zoomByKeysAndWheel()
+    // The zoom keys are the window's (View menu); the view itself zooms by the wheel.
+    void zoomInStepsAndByWheel()
     {
         TextView &v = view(0);
         const int height = v.CellRect(0).height();
-        key(v, Qt::Key_Plus, ctrl);
+        v.ZoomIn();
         QCOMPARE(v.Zoom(), 1);
         QVERIFY(v.CellRect(0).height() > height);
-        key(v, Qt::Key_Minus, ctrl);
-        key(v, Qt::Key_Minus, ctrl);
+        v.ZoomOut(2);
         QCOMPARE(v.Zoom(), -1);
-        key(v, Qt::Key_0, ctrl);
+        v.ZoomTo(0);
         QCOMPARE(v.Zoom(), 0);
         QCOMPARE(v.CellRect(0).height(), height);
         QWheelEvent wheel(QPointF(10, 10), v.viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 240), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(v.viewport(), &wheel);
         QCOMPARE(v.Zoom(), 2);
+    }
+
+    // Keys that are not plain text editing change nothing: the window's commands (zoom, clear,
+    // save, connect, ...) and every other Ctrl, Alt or Meta combination type no character,
+    // nor do keys that have no text of their own.
+    void otherKeysLeaveTheTextAlone_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        const auto row = [](const char *legend, Qt::Key k, Qt::KeyboardModifiers m) {
+            QTest::newRow(legend) << k << m;
+        };
+        row("Ctrl+plus", Qt::Key_Plus, ctrl);
+        row("Ctrl+Shift+plus", Qt::Key_Plus, ctrl | shift);
+        row("Ctrl+minus", Qt::Key_Minus, ctrl);
+        row("Ctrl+equal", Qt::Key_Equal, ctrl);
+        row("Ctrl+0", Qt::Key_0, ctrl);
+        row("Ctrl+comma", Qt::Key_Comma, ctrl);
+        row("keypad Ctrl+plus", Qt::Key_Plus, ctrl | Qt::KeypadModifier);
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            const auto k = Qt::Key(letter);
+            if (letter != 'X' && letter != 'V') // cut and paste edit, with a selection or a clipboard
+                row(qPrintable(QStringLiteral("Ctrl+%1").arg(letter)), k, ctrl);
+            row(qPrintable(QStringLiteral("Ctrl+Shift+%1").arg(letter)), k, ctrl | shift);
+            row(qPrintable(QStringLiteral("Alt+%1").arg(letter)), k, Qt::AltModifier);
+            row(qPrintable(QStringLiteral("Meta+%1").arg(letter)), k, Qt::MetaModifier);
+        }
+        row("Alt+1", Qt::Key_1, Qt::AltModifier);
+        row("Tab", Qt::Key_Tab, none);
+        row("Escape", Qt::Key_Escape, none);
+        row("Insert", Qt::Key_Insert, none);
+        row("Return", Qt::Key_Return, none);
+        row("Ctrl+Return", Qt::Key_Return, ctrl);
+        row("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier);
+        row("F1", Qt::Key_F1, none);
+        row("F3", Qt::Key_F3, none);
+        row("Shift+F3", Qt::Key_F3, shift);
+        row("Menu", Qt::Key_Menu, none);
+    }
+
+    void otherKeysLeaveTheTextAlone()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        TextView &v = view(5);
+        const std::string before = bytes(v);
+        QTest::keyClick(&v, key, modifiers);
+        QCOMPARE(bytes(v), before);
+        QCOMPARE(v.Zoom(), 0);
     }
 
     // The wheel scrolls; scrolled up the view stays, a selection holds it.

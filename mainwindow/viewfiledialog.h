@@ -1,0 +1,13 @@
+#pragma once
+// The question File → Save View As... asks: a save dialog that starts in the report folder with
+// the name a CSV report would get now. The dialog itself asks before an existing file is
+// replaced; a file is replaced only when the operator said so there.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Modal over `parent`; the chosen path, or nothing when the operator cancels.
+std::optional<QString> AskForViewFile(QWidget *parent, const QString &folder, const QString &name);
