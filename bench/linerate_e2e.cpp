@@ -8,12 +8,15 @@
 // 2. 960 bytes a second (9,600 baud) in 10 ms slices, shown;
 // 3. a typical receiver: about 600 bytes in one burst once a second, shown;
 // 4. and 5. the first two again with the window minimised.
-// For each, the CPU time of both processes over the phase (utime + stime from /proc) as a
-// per cent of one core, and the program's cost as a multiple of cat's. At the end the program
+// For each, the CPU time of the processes over the phase (utime + stime from /proc) as a per
+// cent of one core, and the program's cost as a multiple of cat's. At the end each program
 // saves a report, which must hold every byte fed.
 //
-// Usage: linerate_e2e [--seconds N] [--program PATH]
+// Usage: linerate_e2e [--seconds N] [--program PATH] [--variants]
 //   N seconds per phase (60 unless given); PATH another build of the program to measure.
+//   --variants: three programs fed side by side, so that the same load falls on each: plain,
+//   recording (--record drive.log) and showing arrival times (--arrival-times); each one's
+//   cost is also given as a multiple of the plain one's.
 
 #include "bench/benchsupport.h"
 #include "tests/e2e/receiverprocess.h"
@@ -28,12 +31,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 struct Reader {
+    QString name;
+    Pty *device;
     qint64 pid;
     ProcStatus start;
 };
@@ -52,19 +59,17 @@ void sleepUntil(const timespec &origin, qint64 ms)
     }
 }
 
+// Feeds every reader the same slices at the same time; the last reader is cat.
 class LineRateRun {
 public:
-    LineRateRun(Pty &program, Pty &cat, Reader &programReader, Reader &catReader)
-        : m_program(program), m_cat(cat), m_readers{&programReader, &catReader}
-    {
-    }
+    explicit LineRateRun(std::vector<Reader> &readers) : m_readers(readers) {}
 
     // Feeds `slices` pieces of `text`, one every `intervalMs`, each ending at `end(i)`.
     template <typename End>
     bool Feed(const char *title, const QByteArray &text, int slices, int intervalMs, End end)
     {
-        for (Reader *r : m_readers)
-            r->start = ReadProc(r->pid);
+        for (Reader &r : m_readers)
+            r.start = ReadProc(r.pid);
         QElapsedTimer wall;
         wall.start();
         timespec origin{};
@@ -74,8 +79,10 @@ public:
             sleepUntil(origin, qint64(i) * intervalMs);
             const QByteArray slice = text.mid(from, end(i) - from);
             from = end(i);
-            if (!m_program.Write(slice) || !m_cat.Write(slice))
-                return false;
+            // Each slice goes first to another reader, so none is favoured by the order.
+            for (std::size_t k = 0; k < m_readers.size(); ++k)
+                if (!m_readers[(std::size_t(i) + k) % m_readers.size()].device->Write(slice))
+                    return false;
         }
         sleepUntil(origin, qint64(slices) * intervalMs);
         m_fed += from;
@@ -88,19 +95,25 @@ public:
 private:
     void report(const char *title, double seconds) const
     {
-        double percent[2] = {};
-        for (int i = 0; i < 2; ++i)
-            percent[i] = (ReadProc(m_readers[i]->pid).cpuSeconds - m_readers[i]->start.cpuSeconds) / seconds * 100;
+        std::vector<double> percent;
+        for (const Reader &r : m_readers)
+            percent.push_back((ReadProc(r.pid).cpuSeconds - r.start.cpuSeconds) / seconds * 100);
         // One clock tick over the phase is the finest step /proc shows.
         const double tick = 100.0 / double(sysconf(_SC_CLK_TCK)) / seconds;
-        std::printf("%s, %.0f s: program %.2f %% of a core, cat %.2f %%: %s%.1f x cat\n", title, seconds,
-                    percent[0], percent[1], percent[1] > 0 ? "" : "over ", percent[0] / std::max(percent[1], tick));
+        const double cat = percent.back();
+        std::printf("%s, %.0f s:", title, seconds);
+        for (std::size_t i = 0; i + 1 < m_readers.size(); ++i) {
+            std::printf(" %s %.2f %% of a core (%s%.1f x cat", qPrintable(m_readers[i].name), percent[i],
+                        cat > 0 ? "" : "over ", percent[i] / std::max(cat, tick));
+            if (i > 0)
+                std::printf(", %.2f x %s", percent[i] / std::max(percent[0], tick), qPrintable(m_readers[0].name));
+            std::printf(");");
+        }
+        std::printf(" cat %.2f %%\n", cat);
         std::fflush(stdout);
     }
 
-    Pty &m_program;
-    Pty &m_cat;
-    Reader *m_readers[2];
+    std::vector<Reader> &m_readers;
     qint64 m_fed = 0;
 };
 
@@ -123,6 +136,20 @@ int secondsArgument(const QStringList &arguments)
     const qsizetype at = arguments.indexOf(QStringLiteral("--seconds"));
     const int seconds = at > 0 ? arguments.value(at + 1).toInt() : 60;
     return seconds > 0 ? seconds : 60;
+}
+
+struct Variant {
+    QString name;        // in the report, before its figure
+    QStringList options; // the program's, before --connect
+};
+
+std::vector<Variant> variants(const QStringList &arguments)
+{
+    if (!arguments.contains(QStringLiteral("--variants")))
+        return {{QStringLiteral("program"), {}}};
+    return {{QStringLiteral("plain"), {}},
+            {QStringLiteral("recording"), {"--record", "drive.log"}},
+            {QStringLiteral("arrival times"), {"--arrival-times"}}};
 }
 
 QString programArgument(const QStringList &arguments)
@@ -171,19 +198,32 @@ int main(int argc, char **argv)
             process.waitForFinished(3000);
         }
     } stopWindowManager{windowManager};
-    Pty device, catDevice;
-    ReceiverProcess receiver(programArgument(app.arguments()), {"--connect", device.SlavePath()}, {}, QStringLiteral("xcb"));
+    std::vector<std::unique_ptr<Pty>> devices;
+    std::vector<std::unique_ptr<ReceiverProcess>> programs;
+    std::vector<Reader> readers;
+    for (const Variant &variant : variants(app.arguments())) {
+        devices.push_back(std::make_unique<Pty>());
+        programs.push_back(std::make_unique<ReceiverProcess>(
+            programArgument(app.arguments()), variant.options + QStringList{"--connect", devices.back()->SlavePath()},
+            QStringLiteral("xcb")));
+        if (!programs.back()->WaitUntilOpen(devices.back()->SlavePath(), 30000)
+            || savedViewSize(*programs.back(), *devices.back()) < 0) {
+            std::fprintf(stderr, "the program did not start reading\n");
+            return 1;
+        }
+        devices.back()->Write("~~~\r\n"); // an empty view, so the final report holds exactly the feed
+        readers.push_back({variant.name, devices.back().get(), programs.back()->Process().processId(), {}});
+    }
+    Pty catDevice;
     const auto cat = StartCat(catDevice);
-    if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !cat || savedViewSize(receiver, device) < 0) {
-        std::fprintf(stderr, "the program or cat did not start reading\n");
+    if (!cat) {
+        std::fprintf(stderr, "cat did not start reading\n");
         return 1;
     }
-    device.Write("~~~\r\n"); // an empty view, so the final report holds exactly the feed
-    QThread::sleep(2);       // start-up work is over
+    readers.push_back({QStringLiteral("cat"), &catDevice, cat->Process().processId(), {}});
+    QThread::sleep(2); // start-up work is over
 
-    Reader programReader{receiver.Process().processId(), {}};
-    Reader catReader{cat->Process().processId(), {}};
-    LineRateRun run(device, catDevice, programReader, catReader);
+    LineRateRun run(readers);
     const int slices = seconds * 100;
     int first = 0; // the next line's number, so no two phases send the same lines
     const auto baud = [&](const char *title, qint64 bytesPerSecond) {
@@ -200,15 +240,20 @@ int main(int argc, char **argv)
     const QByteArray burst = NmeaLikeLines(560, 1000000);
     fed = fed && run.Feed("receiver pattern, shown: 600 B once a second", burst.repeated(seconds), seconds, 1000,
                           [&](int i) { return qsizetype(i + 1) * burst.size(); });
-    if (fed && !minimise(receiver.Process().processId())) {
-        std::fprintf(stderr, "the window could not be minimised (IceWM and xdotool)\n");
-        return 1;
+    for (const auto &program : programs) {
+        if (fed && !minimise(program->Process().processId())) {
+            std::fprintf(stderr, "the window could not be minimised (IceWM and xdotool)\n");
+            return 1;
+        }
     }
     fed = fed && baud("115,200 baud, minimised", 11520) && baud("9,600 baud, minimised", 960);
-    const qint64 held = fed ? savedViewSize(receiver, device) : -1;
-    if (held != run.Fed()) {
-        std::fprintf(stderr, "the view holds %lld bytes of the %lld fed\n", qlonglong(held), qlonglong(run.Fed()));
-        return 1;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const qint64 held = fed ? savedViewSize(*programs[i], *devices[i]) : -1;
+        if (held != run.Fed()) {
+            std::fprintf(stderr, "%s: the view holds %lld bytes of the %lld fed\n", qPrintable(readers[i].name), qlonglong(held),
+                         qlonglong(run.Fed()));
+            return 1;
+        }
     }
     return 0;
 }

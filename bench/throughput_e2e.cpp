@@ -3,6 +3,8 @@
 //
 // 1. The real program (--connect, offscreen): MB/s from the first byte to the report file
 //    holding everything, CPU seconds per MB, and resident memory per byte held in the view.
+//    With --record, in turns without and with --record drive.log, twice or --rounds N times
+//    (the record must then hold the whole feed).
 // 2. The same feed into the main window in this process (shown, offscreen), to time how the
 //    window answers while data pours in: a ping posted to it every 2 ms from another thread
 //    and how long each waited for the event loop (median, 95th percentile, worst), and how late
@@ -50,11 +52,24 @@ double catMegabytesPerSecond(const QByteArray &payload)
     return payload.size() / 1e6 / (clock.nsecsElapsed() / 1e9);
 }
 
-int realProgram(const QByteArray &payload)
+// The record's size once it holds at least `bytes`, or what it held after 30 s.
+qint64 recordSize(const ReceiverProcess &receiver, qint64 bytes)
+{
+    const QFileInfo record(receiver.Folder() + QStringLiteral("/drive.log"));
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(record.filePath()).size() < bytes && waited.elapsed() < 30000)
+        QThread::msleep(20);
+    return QFileInfo(record.filePath()).size();
+}
+
+int realProgram(const QByteArray &payload, bool recording)
 {
     const double catRate = catMegabytesPerSecond(payload);
     Pty device;
-    ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()});
+    const QStringList options = recording ? QStringList{"--record", "drive.log"} : QStringList{};
+    const char *name = recording ? "real program, recording" : "real program";
+    ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), options + QStringList{"--connect", device.SlavePath()});
     if (!receiver.WaitUntilOpen(device.SlavePath(), 30000) || !syncWithProgram(receiver, device)) {
         std::fprintf(stderr, "the program did not start receiving\n");
         return 1;
@@ -83,13 +98,21 @@ int realProgram(const QByteArray &payload)
         return 1;
     }
     const double mb = payload.size() / 1e6;
-    std::printf("real program: %.1f MB in %.2f s = %.1f MB/s (cat just before: %.1f MB/s); CPU %.3f s/MB\n", mb,
+    std::printf("%s: %.1f MB in %.2f s = %.1f MB/s (cat just before: %.1f MB/s); CPU %.3f s/MB\n", name, mb,
                 seconds, mb / seconds, catRate, (after.cpuSeconds - before.cpuSeconds) / mb);
-    std::printf("real program: resident %.1f MB before the feed, %.1f MB after it (peak %.1f MB): "
+    std::printf("%s: resident %.1f MB before the feed, %.1f MB after it (peak %.1f MB): "
                 "%.2f bytes per byte held (%.2f at the peak)\n",
-                before.rssKb / 1024.0, after.rssKb / 1024.0, after.peakKb / 1024.0,
+                name, before.rssKb / 1024.0, after.rssKb / 1024.0, after.peakKb / 1024.0,
                 double(after.rssKb - before.rssKb) * 1024.0 / double(payload.size()),
                 double(after.peakKb - before.rssKb) * 1024.0 / double(payload.size()));
+    if (recording) {
+        const qint64 recorded = recordSize(receiver, payload.size());
+        std::printf("%s: the record holds %lld bytes\n", name, qlonglong(recorded));
+        if (recorded < payload.size()) {
+            std::fprintf(stderr, "the record lacks part of the feed\n");
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -179,7 +202,17 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     const QByteArray payload = NmeaLikeLines(kPayloadBytes);
-    const int failed = qEnvironmentVariableIsSet("KX4_BENCH_SKIP_REAL") ? 0 : realProgram(payload);
+    int failed = 0;
+    if (!qEnvironmentVariableIsSet("KX4_BENCH_SKIP_REAL")) {
+        const QStringList arguments = app.arguments();
+        const bool compare = arguments.contains(QStringLiteral("--record"));
+        const qsizetype roundsAt = arguments.indexOf(QStringLiteral("--rounds"));
+        const int rounds = roundsAt > 0 ? std::max(1, arguments.value(roundsAt + 1).toInt()) : 2;
+        for (int round = 0; round < (compare ? rounds : 1) && !failed; ++round)
+            for (const bool recording : {false, true})
+                if (!failed && (compare || !recording))
+                    failed = realProgram(payload, recording);
+    }
     if (failed || qEnvironmentVariableIsSet("KX4_BENCH_SKIP_TICKS"))
         return failed;
     return tickLateness(payload);

@@ -45,7 +45,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_desktopOpener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
       m_opener(m_desktopOpener),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
-      m_lines(*RichEdit1, services.viewCapacity),
+      m_lines(*RichEdit1, services.viewCapacity, [this] { return m_connection.ReadAt(); }),
       m_log(m_lines, m_clock),
       m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log),
       m_recorder(m_clock, m_log),
@@ -82,6 +82,8 @@ void TForm1::bindHandlers()
     connect(RecordToFile1, &QAction::triggered, this, Guarded([this] { RecordToFile1Click(RecordToFile1); }));
     connect(SaveViewAs1, &QAction::triggered, this, Guarded([this] { SaveViewAs1Click(SaveViewAs1); }));
     connect(ClearView1, &QAction::triggered, this, Guarded([this] { ClearView1Click(ClearView1); }));
+    connect(ShowArrivalTimes1, &QAction::toggled, this,
+            Guarded([this] { ShowArrivalTimes1Click(ShowArrivalTimes1); }));
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
@@ -207,6 +209,11 @@ void TForm1::RecordToFile1Click(QObject *)
     showRecording();
 }
 
+void TForm1::ShowArrivalTimes(bool on)
+{
+    ShowArrivalTimes1->setChecked(on);
+}
+
 void TForm1::StartRecording(const QString &path, RecordFormat format)
 {
     m_recorder.Start(path, format);
@@ -249,6 +256,15 @@ void TForm1::SaveViewAs1Click(QObject *)
         AskForViewFile(this, m_connection.ReportDirectory(), m_connection.NextReportName());
     if (path)
         m_connection.SaveViewAs(*path, QFileInfo::exists(*path));
+}
+
+// A margin beside the text, not part of it: copying, saving and reports stay as they were.
+void TForm1::ShowArrivalTimes1Click(QObject *)
+{
+    if (ShowArrivalTimes1->isChecked())
+        RichEdit1->SetMargin(kArrivalTimeCells, [](qint64, qint64 stamp) { return TextView::ArrivalTime(stamp); });
+    else
+        RichEdit1->SetMargin(0, {});
 }
 
 void TForm1::Exit1Click(QObject *)

@@ -59,6 +59,8 @@ public:
     void ChooseConnect();
     // For the command line's --no-reconnect: sets the menu's check as the operator would.
     void SetReconnect(bool on);
+    // For the command line's --arrival-times: sets View -> Show Arrival Times as the operator would.
+    void ShowArrivalTimes(bool on);
     // For the command line's --record: records as File -> Record to File... does.
     void StartRecording(const QString &path, RecordFormat format);
 
@@ -82,6 +84,7 @@ public:
     QAction &ZoomInAction() { return *ZoomIn1; }
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
+    QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
     QAction &FindNextAction() { return *FindNext1; }
@@ -99,6 +102,7 @@ public:
     void RecordToFile1Click(QObject *Sender);
     void SaveViewAs1Click(QObject *Sender);
     void ClearView1Click(QObject *Sender);
+    void ShowArrivalTimes1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
@@ -132,7 +136,7 @@ private:
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    ::ViewLines m_lines;
+    ::ViewLines m_lines; // a received line's stamp: when the connection read its line feed
     ExceptionLog m_log;
     ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it

@@ -83,6 +83,11 @@ CommandLine ParseCommandLine(const QStringList &given)
                        "gps-sim --play) or stamped (each line behind its arrival time)."),
         QStringLiteral("raw|stamped"), QStringLiteral("raw"));
     parser.addOption(recordFormat);
+    const QCommandLineOption arrivalTimes(
+        QStringLiteral("arrival-times"),
+        QStringLiteral("Start with \"Show Arrival Times\" (View menu) checked: beside each received "
+                       "line, the time its line feed was read."));
+    parser.addOption(arrivalTimes);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -114,6 +119,7 @@ CommandLine ParseCommandLine(const QStringList &given)
     if (parser.isSet(record))
         result.record = parser.value(record);
     result.recordFormat = *format;
+    result.arrivalTimes = parser.isSet(arrivalTimes);
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

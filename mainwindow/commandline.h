@@ -1,6 +1,7 @@
 #pragma once
 // The command line: kx4-receiver [--connect] [--no-reconnect] [--commands runs|lines|off]
-// [--record FILE [--record-format raw|stamped]] [PORT], with --help and --version.
+// [--record FILE [--record-format raw|stamped]] [--arrival-times] [PORT], with --help and
+// --version.
 // With no arguments the program starts as it always did: port closed, start settings.
 
 #include "receiver/commandmode.h"
@@ -18,6 +19,7 @@ struct CommandLine {
     CommandMode commands = CommandMode::Runs;
     std::optional<QString> record; // record what the port delivers into this file from the start
     RecordFormat recordFormat = RecordFormat::Raw;
+    bool arrivalTimes = false; // View -> Show Arrival Times checked at start
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

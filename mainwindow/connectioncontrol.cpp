@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/exceptionsink.h"
+#include "platform/clock.h"
 #include "platform/guard.h"
 #include "receiver/nmeasaves.h"
 #include "serial/comport.h"
@@ -12,6 +13,7 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
                                      const Clock &clock, QString reportDirectory,
                                      ExceptionSink &failures)
     : m_port(port),
+      m_clock(clock),
       m_failures(failures),
       m_reports(lines, opener, clock, std::move(reportDirectory)),
       m_interpreter(lines, m_reports, failures)
@@ -72,6 +74,7 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
     if (Count < 1)
         return;
     m_port.ReadStr(m_received, Count);
+    m_readAt = m_clock.NowMSecs();
     if (OnReceived)
         OnReceived(m_received.constData(), std::size_t(m_received.size()));
     // Walks what was read: a short read must not replay stale bytes.

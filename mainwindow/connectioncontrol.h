@@ -36,6 +36,8 @@
 //   ComPort1ConnectionLost(sender, code)
 //                       the port is already closed: logs the loss once, shows the closed
 //                       state, and starts waiting to reconnect when switched on.
+//   ReadAt()            when the batch being interpreted was read, from the clock (ms since
+//                       the epoch): the arrival of every line whose line feed it holds.
 //   TakeStatus()        the status timer's decision; takes (clears) the receiving flag.
 //   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
 //   Reconnecting()      true while waiting for the lost device.
@@ -97,6 +99,7 @@ public:
     void ComPort1RxChar(QObject *Sender, int Count);
     void ComPort1ConnectionLost(QObject *Sender, int ErrorCode);
     LinkStatus TakeStatus();
+    qint64 ReadAt() const { return m_readAt; }
 
     void SetReconnect(bool on);
     bool Reconnect() const { return m_reconnect; }
@@ -129,10 +132,12 @@ private:
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
+    const Clock &m_clock;
     ExceptionSink &m_failures;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
     QByteArray m_received; // one read buffer for every batch, not one allocation per batch
+    qint64 m_readAt = 0;   // of the batch in m_received: one clock reading a batch, not a line
     QTimer m_retry;        // runs only while waiting for a lost device
     bool m_reconnect = true;
     bool m_receiving = false; // a received-characters event ran since the status was taken

@@ -178,6 +178,7 @@ void Recorder::Start(const QString &path, RecordFormat format)
     m_format = format;
     m_stamped = StampedLines();
     m_lastDay = QDate();
+    m_dayUntil = std::numeric_limits<qint64>::min();
     const std::lock_guard lock(m_mutex);
     try {
         m_writer = std::thread([session] { session->Write(); });
@@ -197,8 +198,9 @@ void Recorder::Feed(const char *data, std::size_t count)
     }
     if (!session || count == 0)
         return;
-    const QDateTime at = m_clock.Now();
-    const QDate day = at.date();
+    // Only the stamped format needs the time; the raw one the day alone.
+    const QDateTime at = m_format == RecordFormat::Stamped ? m_clock.Now() : QDateTime();
+    const QDate day = at.isValid() ? at.date() : today();
     std::unique_lock lock(session->mutex);
     if (session->failed || session->stopping)
         return;
@@ -228,6 +230,24 @@ void Recorder::Feed(const char *data, std::size_t count)
     }
     if (session->held >= kWakeBytes)
         session->wake.notify_one();
+}
+
+// The clock's day, its local time converted only once the day last seen is over: the
+// conversion costs a look at the system's time zone file each time, and Feed runs each batch.
+QDate Recorder::today()
+{
+    const qint64 now = m_clock.NowMSecs();
+    if (now >= m_dayFrom && now < m_dayUntil)
+        return m_day;
+    const QDateTime at = m_clock.Now();
+    QDateTime from(at), until(at);
+    from.setTime(QTime(0, 0));
+    until.setDate(at.date().addDays(1));
+    until.setTime(QTime(0, 0));
+    m_day = at.date();
+    m_dayFrom = from.toMSecsSinceEpoch();
+    m_dayUntil = until.toMSecsSinceEpoch();
+    return m_day;
 }
 
 void Recorder::overflow(Session &session)

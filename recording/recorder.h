@@ -4,8 +4,9 @@
 //
 // Principles of operation
 // - Feed() runs on the UI thread for every batch read, before anything interprets it. It takes
-//   the batch's arrival time from the clock, turns it into the format's bytes (raw: the batch
-//   itself; stamped: StampedLines), and queues them; it never waits on the disk.
+//   the batch's arrival time from the clock (for the raw format only its day, the local time
+//   converted once a day), turns it into the format's bytes (raw: the batch itself; stamped:
+//   StampedLines), and queues them; it never waits on the disk.
 // - The writer thread opens the file (a FIFO nobody reads blocks it there) and writes what is
 //   queued whenever a flush interval passes or much is waiting, so the file is never more than
 //   the interval (250 ms) and one write behind the port. RecordFile does the rest: the daily
@@ -40,6 +41,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -76,6 +78,7 @@ private:
     struct Session;
     void overflow(Session &session);
     void failed(quint64 generation, const StoredException &failure);
+    QDate today();
 
     const Clock &m_clock;
     ExceptionSink &m_failures;
@@ -91,4 +94,8 @@ private:
     RecordFormat m_format = RecordFormat::Raw;
     StampedLines m_stamped;
     QDate m_lastDay; // of the last batch fed
+    // The day today() last converted and its bounds (ms since the epoch, until excluded).
+    QDate m_day;
+    qint64 m_dayFrom = 0;
+    qint64 m_dayUntil = std::numeric_limits<qint64>::min();
 };

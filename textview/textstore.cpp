@@ -199,7 +199,7 @@ bool TextStore::Replace(qint64 from, qint64 to, std::string_view bytes)
 
 // Rebuilds the chunks the edit touches (with the next one when the edit took their last line
 // end, and the one before when the result is small) from views of their bytes around the edit.
-bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint64 newLineStamp)
+bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint64 lastFeedStamp)
 {
     from = std::clamp<qint64>(from, 0, m_size);
     to = std::clamp<qint64>(to, from, m_size);
@@ -249,8 +249,14 @@ bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint6
         pieces.push_back(inserted);
         take(to, regionEnd);
 
-        const qint64 firstStamp = LineAt(LineOf(from)).stamp;
+        // A line's stamp goes with its line end: the line that ends in the last edited line's
+        // keeps that line's stamp, a line ending in an inserted line feed gets none (the last
+        // inserted one: `lastFeedStamp`).
         const qint64 lastStamp = LineAt(LineOf(to)).stamp;
+        const auto feeds = std::size_t(std::count(inserted.begin(), inserted.end(), '\n'));
+        const auto pieceStamp = [&](std::size_t piece) {
+            return piece == feeds ? lastStamp : piece + 1 == feeds ? lastFeedStamp : kNoStamp;
+        };
         const qint64 shift = qint64(inserted.size()) - removed;
         for (std::size_t i = first; i < end; ++i) {
             const Chunk &c = *m_chunks[i];
@@ -261,11 +267,11 @@ bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint6
             }
         }
         if (from == regionStart || ByteAt(from - 1) == '\n')
-            starts.push_back({from - regionStart, inserted.empty() ? lastStamp : firstStamp});
-        for (std::size_t k = 0; k < inserted.size(); ++k)
+            starts.push_back({from - regionStart, kNoStamp});
+        starts.back().stamp = pieceStamp(0); // the line `from` is in
+        for (std::size_t k = 0, piece = 0; k < inserted.size(); ++k)
             if (inserted[k] == '\n')
-                starts.push_back({from - regionStart + qint64(k) + 1,
-                                  k + 1 == inserted.size() ? lastStamp : newLineStamp});
+                starts.push_back({from - regionStart + qint64(k) + 1, pieceStamp(++piece)});
         for (std::size_t i = first; i < end; ++i) {
             const Chunk &c = *m_chunks[i];
             for (std::size_t l = 0; l < c.starts.size(); ++l) {

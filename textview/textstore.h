@@ -20,11 +20,11 @@
 // - One empty chunk is kept aside once the store has made its first: when the memory is gone,
 //   the program's own lines (the entry that says so) still go into it (AppendFromReserve). It
 //   is taken again at the next chunk the store makes.
-// - Stamps after an edit: the first line of what replaced the edited lines keeps the first
-//   edited line's stamp (the last edited line's when its start was removed with nothing
-//   inserted); lines begun by inserted line feeds have none, except the one that continues the
-//   last edited line after an inserted text ending in a line feed; the empty line after a final
-//   line end never has one.
+// - A stamp is the arrival of a line's line feed, so after an edit it goes with that line
+//   end: the line that now ends in the last edited line's end keeps that line's stamp, a line
+//   that ends in an inserted line feed has none (typed or pasted lines, and a received line
+//   cut in two keeps its stamp on the part holding its line end); the empty line after a
+//   final line end never has one.
 //
 // Functions
 //   AppendLine(line, stamp)  appends `line` and CR LF; an open last line gets its CR LF first.
@@ -111,7 +111,7 @@ private:
         qint64 stamp;
     };
 
-    bool replace(qint64 from, qint64 to, std::string_view bytes, qint64 newLineStamp);
+    bool replace(qint64 from, qint64 to, std::string_view bytes, qint64 lastFeedStamp);
     bool appendToLast(std::string_view line, qint64 stamp);
     std::unique_ptr<Chunk> newChunk(std::size_t bytes, std::size_t lines) const;
     void pushChunk(std::unique_ptr<Chunk> chunk);

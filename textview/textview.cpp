@@ -348,6 +348,12 @@ void TextView::SetMargin(int characters, MarginText text)
     viewport()->update();
 }
 
+QString TextView::MarginTextAt(qint64 line) const
+{
+    return marginWidth() > 0 && line >= 0 && line < m_store.LineCount() ? m_marginText(line, m_store.LineAt(line).stamp)
+                                                                          : QString();
+}
+
 QString TextView::ArrivalTime(qint64 stamp)
 {
     return stamp == kNoStamp ? QString() : QDateTime::fromMSecsSinceEpoch(stamp).toString(QStringLiteral("hh:mm:ss.zzz"));
@@ -429,16 +435,27 @@ void TextView::paintLine(QPainter &painter, qint64 line, int y)
             const qreal x = x0 + qreal(caretColumn + (composing ? m_preedit.size() : 0)) * cell;
             painter.fillRect(QRectF(x, y, 1, height), colours.color(QPalette::Text));
         }
-        if (margin > 0) {
-            painter.fillRect(QRect(0, y, margin, height), colours.color(QPalette::Window));
-            painter.setFont(m_cells.Font());
-            painter.setPen(colours.color(QPalette::PlaceholderText));
-            painter.drawText(QRect(kPad, y, margin - 2 * kPad, height), Qt::AlignRight | Qt::AlignVCenter,
-                             m_marginText(line, text.stamp));
-        }
+        if (margin > 0)
+            paintMargin(painter, line, text.stamp, y);
     } else if (margin > 0) {
         painter.fillRect(QRect(0, y, margin, height), colours.color(QPalette::Window));
     }
+}
+
+// The margin's cells, drawn as the text's are (nothing shaped), right-aligned; what does not
+// fit loses its first cells.
+void TextView::paintMargin(QPainter &painter, qint64 line, qint64 stamp, int y)
+{
+    const int margin = marginWidth();
+    painter.fillRect(QRect(0, y, margin, m_cells.LineHeight()), palette().color(QPalette::Window));
+    const QByteArray text = m_marginText(line, stamp).toLatin1();
+    const qsizetype shown = std::min<qsizetype>(text.size(), m_marginCells);
+    if (shown == 0)
+        return;
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const qreal x = margin - kPad - qreal(shown) * m_cells.CellWidth();
+    m_cells.Draw(painter, QPointF(x, y + m_cells.Ascent()),
+                 std::string_view(text.constData() + text.size() - shown, std::size_t(shown)));
 }
 
 void TextView::resizeEvent(QResizeEvent *)

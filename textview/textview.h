@@ -46,7 +46,11 @@
 //                                until the operator scrolls back to the bottom.
 //   HoldPosition(held)           while held (a find bar shows a match) the view never follows.
 //   SetMargin(characters, text)  a left margin of that many cells with text(line, stamp) per
-//                                line; 0 removes it. ArrivalTime(stamp) gives "hh:mm:ss.zzz".
+//                                line, right-aligned in the view's zoomed font; 0 removes it.
+//                                It is no part of the text: selection, copying and the store
+//                                do not see it. MarginTextAt(line): what it shows for a line.
+//   ArrivalTime(stamp)           "hh:mm:ss.zzz" in local time (kArrivalTimeCells), empty for
+//                                kNoStamp.
 
 #include "textview/glyphcells.h"
 #include "textview/textstore.h"
@@ -64,6 +68,7 @@ class QMenu;
 inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
+inline constexpr int kArrivalTimeCells = 12; // "hh:mm:ss.zzz"
 
 class TextView : public QAbstractScrollArea {
     Q_OBJECT
@@ -112,6 +117,7 @@ public:
     void ShowRange(Range range, bool select);
     void HoldPosition(bool held);
     void SetMargin(int characters, MarginText text);
+    QString MarginTextAt(qint64 line) const;
     static QString ArrivalTime(qint64 stamp);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -147,6 +153,7 @@ private:
     void setXOffset(int x);
     void updateLines(qint64 from, qint64 to);
     void paintLine(QPainter &painter, qint64 line, int y);
+    void paintMargin(QPainter &painter, qint64 line, qint64 stamp, int y);
     void useFont();
     int marginWidth() const;
     int textWidth() const;

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QIODevice>
 
-ViewLines::ViewLines(TextView &view, qint64 capacity, StampSource now)
-    : m_view(view), m_capacity(capacity), m_now(now ? std::move(now) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+ViewLines::ViewLines(TextView &view, qint64 capacity, StampSource arrival)
+    : m_view(view),
+      m_capacity(capacity),
+      m_arrival(arrival ? std::move(arrival) : [] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
@@ -15,7 +17,7 @@ void ViewLines::Add(std::string_view line, LineSource source)
 {
     ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().ByteSize(), added(line));
     if (verdict == ViewCapacity::Verdict::Take
-        && !m_view.AppendLine(line, source == LineSource::Device ? m_now() : kNoStamp))
+        && !m_view.AppendLine(line, source == LineSource::Device ? m_arrival() : kNoStamp))
         verdict = m_capacity.Refused();
     if (verdict == ViewCapacity::Verdict::Refuse)
         throw EOutOfResources("RichEdit line insertion error");

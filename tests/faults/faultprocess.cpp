@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 FaultProcess::FaultProcess(const FaultPaths &paths, const QString &port,
-                           const QStringList &wrapper, const QString &folder)
+                           const QStringList &wrapper, const QString &folder, const QStringList &options)
     : m_folder(folder.isEmpty() ? m_own.path() : folder)
 {
     QFile::setPermissions(m_folder, QFileDevice::Permissions(0x7777)); // other users too
@@ -29,7 +29,7 @@ FaultProcess::FaultProcess(const FaultPaths &paths, const QString &port,
     // program itself would never hang up.
     m_process.setChildProcessModifier([] { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); });
     QStringList command = wrapper;
-    command << paths.receiver << QStringLiteral("--connect") << port;
+    command << paths.receiver << options << QStringLiteral("--connect") << port;
     m_process.start(command.takeFirst(), command);
     m_process.waitForStarted(10000);
     m_pid = m_process.processId();

@@ -20,9 +20,10 @@ struct FaultPaths {
 
 class FaultProcess {
 public:
-    // Starts `wrapper` + receiver --connect `port`, in `folder` (its own temporary one if empty).
+    // Starts `wrapper` + receiver `options` --connect `port`, in `folder` (its own temporary one
+    // if empty).
     FaultProcess(const FaultPaths &paths, const QString &port, const QStringList &wrapper = {},
-                 const QString &folder = {});
+                 const QString &folder = {}, const QStringList &options = {});
     ~FaultProcess(); // kills the program if it still runs
 
     // False as soon as the program has ended: QProcess notices that only in an event loop,

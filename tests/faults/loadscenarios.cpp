@@ -7,6 +7,8 @@
 #include "tests/support/reportorder.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -21,9 +23,9 @@ struct Started {
     std::unique_ptr<FaultProcess> receiver;
 };
 
-bool start(const FaultPaths &paths, Started &s, const QStringList &wrapper = {})
+bool start(const FaultPaths &paths, Started &s, const QStringList &wrapper = {}, const QStringList &options = {})
 {
-    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath(), wrapper);
+    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath(), wrapper, QString(), options);
     return s.receiver->OpenAndReceive(s.device);
 }
 
@@ -197,22 +199,53 @@ QByteArray fix(int second)
            "$GPRMC," + t + ".00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n";
 }
 
+// What FaultProcess::StartReceiving sends before a scenario's own bytes: forced saves until one
+// is seen, then a sentinel report and a clear.
+bool onlyStartingBytes(QByteArray bytes)
+{
+    const QByteArray settle = "~~~\r\nsettled\r\n~***\r\n~~~\r\n";
+    if (!bytes.endsWith(settle))
+        return false;
+    bytes.chop(settle.size());
+    return !bytes.isEmpty() && bytes.replace("~***\r\n", "").isEmpty();
+}
+
+// The record a program left in its folder once it has ended: only the starting bytes, then
+// exactly `sent`.
+QString recordCheck(const FaultProcess &receiver, const QByteArray &sent)
+{
+    QFile file(QDir(receiver.Folder()).filePath(QStringLiteral("drive.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("no record");
+    const QByteArray record = file.readAll();
+    if (!record.endsWith(sent) || !onlyStartingBytes(record.left(record.size() - sent.size())))
+        return QStringLiteral("the record (%1 bytes) is not what was sent (%2 bytes after the start)")
+            .arg(record.size()).arg(sent.size());
+    return {};
+}
+
 // 24 hours of fixes with a clear every hour, as fast as the program takes them; the memory
-// must stay bounded by an hour of the view's content, not grow with the day.
-Outcome soak(const FaultPaths &paths)
+// must stay bounded by an hour of the view's content, not grow with the day. Recording, the
+// record must also hold every byte sent, and nothing else.
+Outcome soak(const FaultPaths &paths, bool recording)
 {
     Checks check;
     Started s;
-    if (!check(start(paths, s), "did not start receiving"))
+    const QStringList options = recording ? QStringList{"--record", "drive.log"} : QStringList{};
+    if (!check(start(paths, s, {}, options), "did not start receiving"))
         return check.Result({});
     const qint64 startRss = s.receiver->RssKb();
     qint64 peak = 0, afterTwoHours = 0, sentAfterTwoHours = 0;
+    QByteArray sent;
     const QDeadlineTimer deadline(600000);
     for (int hour = 0; hour < 24 && !deadline.hasExpired(); ++hour) {
         QByteArray data;
         for (int second = hour * 3600; second < (hour + 1) * 3600; ++second)
             data += fix(second);
-        check(s.device.Write(data + "~~~\r\n"), "the device write failed");
+        data += "~~~\r\n";
+        check(s.device.Write(data), "the device write failed");
+        if (recording)
+            sent += data;
         if (hour > 1)
             sentAfterTwoHours += data.size();
         for (int i = 0; i < 5; ++i, QThread::msleep(100))
@@ -231,10 +264,17 @@ Outcome soak(const FaultPaths &paths)
     check(peak - afterTwoHours < growthBoundKb,
           QStringLiteral("memory grew by %1 kB after the first hours (bound %2 kB)")
               .arg(peak - afterTwoHours).arg(growthBoundKb));
-    return check.Result({.bytesLost = view.contains(lastHour) ? 0 : lastHour.size(),
-                         .entries = CountEntries(view), .peakRssKb = peak},
-                        QStringLiteral("RSS %1 kB at start, %2 kB after 2 h, %3 kB peak; %4 kB sent after 2 h")
-                            .arg(startRss).arg(afterTwoHours).arg(peak).arg(sentAfterTwoHours / 1024));
+    QString detail = QStringLiteral("RSS %1 kB at start, %2 kB after 2 h, %3 kB peak; %4 kB sent after 2 h")
+                         .arg(startRss).arg(afterTwoHours).arg(peak).arg(sentAfterTwoHours / 1024);
+    qint64 lost = view.contains(lastHour) ? 0 : lastHour.size();
+    if (recording) {
+        check(s.receiver->Stop(SIGTERM) == 0, "no clean end");
+        const QString record = recordCheck(*s.receiver, sent + lastHour + "~***\r\n");
+        check(record.isEmpty(), record);
+        lost = record.isEmpty() ? lost : sent.size();
+        detail += QStringLiteral("; the record %1 kB, as sent").arg(sent.size() / 1024);
+    }
+    return check.Result({.bytesLost = lost, .entries = CountEntries(view), .peakRssKb = peak}, detail);
 }
 
 } // namespace
@@ -256,6 +296,9 @@ std::vector<Scenario> LoadScenarios()
                          outOfMemory});
     scenarios.push_back({"compressed soak", "24 h of 1 Hz fixes, a clear every hour, unpaced",
                          "view holds only the last hour, RSS flat after the first hours (growth < 1/4 of the 22 h sent after them)",
-                         soak});
+                         [](const FaultPaths &p) { return soak(p, false); }});
+    scenarios.push_back({"compressed soak, recording", "the compressed soak with --record drive.log",
+                         "as the soak, and the record holds every byte sent, byte for byte, once the program has ended",
+                         [](const FaultPaths &p) { return soak(p, true); }});
     return scenarios;
 }

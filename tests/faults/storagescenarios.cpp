@@ -1,16 +1,23 @@
-// Report folders that refuse files: read-only, full, a file-size limit; and a save cut short
-// by a kill.
+// Report folders that refuse files: read-only, full, a file-size limit; a save cut short by a
+// kill; and a record file on a disk that hangs.
 
 #include "scenario.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +167,66 @@ Outcome killedMidSave(const FaultPaths &paths)
                             .arg(killedAt / 1000000).arg(lines.size() / 1000000).arg(left.join(' ')));
 }
 
+// The view's bytes without the one log entry of `className` in them (its stamp line, the class,
+// its message); empty when there is none.
+QByteArray withoutEntry(const QByteArray &view, const QByteArray &className)
+{
+    const qsizetype name = view.indexOf("\r\n" + className + "\r\n");
+    if (name < 0)
+        return {};
+    const qsizetype from = view.lastIndexOf("\r\n", name - 1) + 2;
+    const qsizetype to = view.indexOf("\r\n", name + className.size() + 4) + 2;
+    return view.left(from) + view.mid(to);
+}
+
+// --record into a FIFO stands in for a network folder that hangs: nobody opens it (the writer
+// hangs in its open), or a reader holds it open and never reads (the writes hang once the pipe
+// is full). `megabytes` come meanwhile: the program must read them all, stop the recording with
+// one entry once its 16 MiB bound is passed (and not before), still save a report, and end
+// with 0 on SIGTERM within its 2 s wait for the writer and a little.
+Outcome stalledDisk(const FaultPaths &paths, bool readerHolds, int megabytes)
+{
+    Checks check;
+    QTemporaryDir folder;
+    const QByteArray fifo = QFile::encodeName(folder.filePath(QStringLiteral("drive.log")));
+    if (!check(::mkfifo(fifo.constData(), 0666) == 0, "no FIFO could be made"))
+        return check.Result({});
+    const int reader = readerHolds ? ::open(fifo.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    const auto closeReader = qScopeGuard([reader] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    Pty device;
+    FaultProcess receiver(paths, device.SlavePath(), {}, folder.path(), {"--record", "drive.log"});
+    if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
+        return check.Result({});
+    const QByteArray lines = PlainLines(megabytes * 10'000, 98) + PlainLines(100, 60, 'A');
+    QElapsedTimer timer;
+    timer.start();
+    check(device.Write(lines), "the program stopped reading for 5 s");
+    timer.restart();
+    const QByteArray view = receiver.Report(device, 60000);
+    const qint64 savedMs = timer.elapsed();
+    check(receiver.Running(), "the program ended");
+    const bool overflow = megabytes > 16;
+    const int entries = CountEntries(view);
+    check(entries == int(overflow) && view.count("Recording to ") == int(overflow),
+          QStringLiteral("%1 entries logged, %2 of the recording").arg(entries).arg(view.count("Recording to ")));
+    if (overflow)
+        check(view.contains("stopped: the disk does not keep up (16 MiB wait to be written)\r\n"),
+              "no entry that the disk does not keep up");
+    const bool kept = (overflow ? withoutEntry(view, "EWriteError") : view) == lines;
+    check(kept, "the view does not hold every line sent");
+    const qint64 rss = receiver.RssKb("VmHWM:");
+    timer.restart();
+    check(receiver.Stop(SIGTERM, 5000) == 0, "SIGTERM did not end it with 0 within 5 s");
+    const qint64 endedMs = timer.elapsed();
+    check(!receiver.LeftLockFile(), "the port's lock file was left");
+    return check.Result({.bytesLost = kept ? 0 : lines.size(), .entries = entries, .peakRssKb = rss},
+                        QStringLiteral("the view of %1 MB saved in %2 ms after the last byte, SIGTERM ended it in %3 ms")
+                            .arg(lines.size() / 1000000).arg(savedMs).arg(endedMs));
+}
+
 } // namespace
 
 std::vector<Scenario> StorageScenarios()
@@ -174,5 +241,14 @@ std::vector<Scenario> StorageScenarios()
         {"killed mid-save", "a 150 MB view saved, SIGKILL once 16 MB of the report are written",
          "no report name holds part of a report; one temporary (.Report….partial) left; a new start opens the port",
          killedMidSave},
+        {"stalled disk: nobody opens", "--record into a FIFO nobody opens (a hung network folder), 24 MB sent",
+         "every line read and shown; 1 entry (the 16 MiB bound passed); a save works; SIGTERM ends it with 0 within 5 s",
+         [](const FaultPaths &p) { return stalledDisk(p, false, 24); }},
+        {"stalled disk: nobody reads", "--record into a FIFO held open but never read, 24 MB sent",
+         "every line read and shown; 1 entry (the 16 MiB bound passed); a save works; SIGTERM ends it with 0 within 5 s",
+         [](const FaultPaths &p) { return stalledDisk(p, true, 24); }},
+        {"stalled disk: ended while recording", "--record into a FIFO held open but never read, 8 MB sent",
+         "every line read and shown; no entry; a save works; SIGTERM ends it with 0 within 5 s though the writer hangs",
+         [](const FaultPaths &p) { return stalledDisk(p, true, 8); }},
     };
 }

@@ -32,18 +32,16 @@ struct StoreModel {
         stamps.push_back(kNoStamp);
     }
 
-    // The edited lines give way to the inserted ones: the first keeps the first edited line's
-    // stamp (the last edited line's when only whole lines' starts went), the one after an
-    // inserted text ending in a line feed the last edited line's, the others none.
+    // The edited lines give way to the inserted ones; a stamp goes with its line end: the line
+    // ending in the last edited line's end keeps its stamp, lines ending in inserted line
+    // feeds have none.
     void Replace(std::size_t from, std::size_t to, const std::string &inserted)
     {
         const auto first = std::size_t(lineFeedsBefore(bytes, from));
         const auto last = std::size_t(lineFeedsBefore(bytes, to));
-        const qint64 firstStamp = atLineStart(from) && inserted.empty() ? stamps[last] : stamps[first];
         const auto feeds = std::size_t(std::count(inserted.begin(), inserted.end(), '\n'));
-        std::vector<qint64> middle{firstStamp};
-        for (std::size_t i = 0; i < feeds; ++i)
-            middle.push_back(i + 1 == feeds && inserted.back() == '\n' ? stamps[last] : kNoStamp);
+        std::vector<qint64> middle(feeds, kNoStamp);
+        middle.push_back(stamps[last]);
         std::vector<qint64> next(stamps.begin(), stamps.begin() + std::ptrdiff_t(first));
         next.insert(next.end(), middle.begin(), middle.end());
         next.insert(next.end(), stamps.begin() + std::ptrdiff_t(last) + 1, stamps.end());

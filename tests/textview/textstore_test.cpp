@@ -1,6 +1,7 @@
 // The store's promises that a model comparison cannot see: what is held is never copied by an
 // append, an edit copies only its own chunk, a 64 KiB chunk's last line start still fits its
-// index, stamps far apart keep their values, and a short write fails the save.
+// index, stamps far apart keep their values and go with their line ends through edits, and a
+// short write fails the save.
 
 #include "textview/textstore.h"
 
@@ -8,6 +9,8 @@
 #include "tests/support/fulldevice.h"
 
 #include <QBuffer>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,41 @@ TEST(TextStore, anOpenLastLineIsEndedBeforeTheNextLine)
     EXPECT_EQ(store.LineAt(2).stamp, 9);
     EXPECT_EQ(store.LineCount(), 4);
 }
+
+// A stamp is when a line's line feed came: it stays with that line end through an edit.
+struct StampEdit {
+    const char *name;
+    qint64 from, to; // in "first\r\nsecond\r\n", stamped 1 and 2
+    const char *inserted;
+    std::vector<qint64> stamps; // every line's after the edit, the empty last one too
+};
+
+class StampsThroughEdits : public ::testing::TestWithParam<StampEdit> {};
+
+TEST_P(StampsThroughEdits, goWithTheLineEnd)
+{
+    const StampEdit &c = GetParam();
+    TextStore store(16);
+    ASSERT_TRUE(store.AppendLine("first", 1));
+    ASSERT_TRUE(store.AppendLine("second", 2));
+    ASSERT_TRUE(store.Replace(c.from, c.to, c.inserted));
+    std::vector<qint64> stamps;
+    for (qint64 line = 0; line < store.LineCount(); ++line)
+        stamps.push_back(store.LineAt(line).stamp);
+    EXPECT_EQ(stamps, c.stamps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, StampsThroughEdits,
+    ::testing::Values(StampEdit{"aLinePastedBeforeAReceivedOne", 7, 7, "pasted\r\n", {1, kNoStamp, 2, kNoStamp}},
+                      StampEdit{"aLinePastedAtTheStart", 0, 0, "pasted\r\n", {kNoStamp, 1, 2, kNoStamp}},
+                      StampEdit{"typingInsideALine", 2, 2, "xy", {1, 2, kNoStamp}},
+                      StampEdit{"aLineCutInTwo", 9, 9, "\r\n", {1, kNoStamp, 2, kNoStamp}},
+                      StampEdit{"twoLinesJoined", 5, 7, "", {2, kNoStamp}},
+                      StampEdit{"aSelectionOverTwoLinesTypedOver", 3, 10, "x", {2, kNoStamp}},
+                      StampEdit{"aWholeLineRemoved", 0, 7, "", {2, kNoStamp}},
+                      StampEdit{"linesPastedAtTheEnd", 15, 15, "a\r\nb\r\n", {1, 2, kNoStamp, kNoStamp, kNoStamp}}),
+    [](const ::testing::TestParamInfo<StampEdit> &info) { return std::string(info.param.name); });
 
 TEST(TextStore, aShortWriteFailsTheSave)
 {
