@@ -7,6 +7,7 @@
 //
 // KX4_BENCH_MB sets the view's size in MiB (256 by default).
 
+#include "bench/pings.h"
 #include "mainwindow/Unit1.h"
 #include "platform/application.h"
 
@@ -24,38 +25,6 @@ namespace {
 
 const qint64 kViewBytes = qint64(qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") : 256)
     * 1024 * 1024;
-
-// Takes the pings: each carries the time it was posted.
-class PingReceiver final : public QObject {
-public:
-    static constexpr QEvent::Type kPing = QEvent::Type(QEvent::User + 23);
-    struct Ping final : QEvent {
-        explicit Ping(qint64 at) : QEvent(kPing), postedAt(at) {}
-        qint64 postedAt;
-    };
-    explicit PingReceiver(const QElapsedTimer &clock) : m_clock(clock) {}
-    QList<qint64> waits; // microseconds
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != kPing)
-            return QObject::event(e);
-        waits << (m_clock.nsecsElapsed() / 1000 - static_cast<Ping *>(e)->postedAt);
-        return true;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
-
-double percentile(QList<qint64> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))]) / 1000.0;
-}
 
 // 98 bytes and CR LF, a GGA sentence without '*'.
 std::string line(qint64 i)

@@ -11,6 +11,7 @@
 //    the once-a-second status tick came.
 
 #include "bench/benchsupport.h"
+#include "bench/pings.h"
 #include "mainwindow/Unit1.h"
 #include "platform/application.h"
 #include "tests/e2e/receiverprocess.h"
@@ -114,38 +115,6 @@ int realProgram(const QByteArray &payload, bool recording)
         }
     }
     return 0;
-}
-
-// Takes the pings: each carries the time it was posted.
-class PingReceiver final : public QObject {
-public:
-    static constexpr QEvent::Type kPing = QEvent::Type(QEvent::User + 19);
-    struct Ping final : QEvent {
-        explicit Ping(qint64 at) : QEvent(kPing), postedAt(at) {}
-        qint64 postedAt;
-    };
-    explicit PingReceiver(const QElapsedTimer &clock) : m_clock(clock) {}
-    QList<qint64> waits; // microseconds
-
-protected:
-    bool event(QEvent *e) override
-    {
-        if (e->type() != kPing)
-            return QObject::event(e);
-        waits << (m_clock.nsecsElapsed() / 1000 - static_cast<Ping *>(e)->postedAt);
-        return true;
-    }
-
-private:
-    const QElapsedTimer &m_clock;
-};
-
-double percentile(QList<qint64> values, double p)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return double(values[std::min<qsizetype>(values.size() - 1, qsizetype(p * double(values.size())))]) / 1000.0;
 }
 
 int tickLateness(const QByteArray &payload)

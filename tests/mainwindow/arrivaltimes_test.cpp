@@ -21,12 +21,6 @@ QDateTime at(int h, int m, int s, int ms)
     return QDateTime(QDate(2026, 12, 17), QTime(h, m, s, ms)); // local time, as the margin shows it
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
 // A shown window connected to a fresh pseudo-terminal.
 struct Connected {
     Pty pty;

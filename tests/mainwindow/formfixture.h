@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -67,6 +68,13 @@ public:
     std::shared_ptr<FakePortList> ports = std::make_shared<FakePortList>();
     std::unique_ptr<TForm1> form;
 };
+
+// A file's bytes, or "<no file>".
+inline QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
 
 // Runs `act` on the modal dialog once one is open (the caller then enters its loop). The poll
 // ends with the first dialog; a test that expects none deletes it.

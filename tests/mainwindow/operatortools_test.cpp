@@ -72,12 +72,6 @@ void clickMenu(TForm1 &form, const QString &title, const QString &item)
     QFAIL(qPrintable("no menu " + title));
 }
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
 struct DialogSeen {
     QString folder;
     QString name;

@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
 // A shown form connected to a fresh pseudo-terminal, its clock an hour east of UTC.
 struct Connected {
     Pty pty;
