@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -354,9 +355,33 @@ QString TextView::MarginTextAt(qint64 line) const
                                                                           : QString();
 }
 
+// Made for every row painted, so without QDateTime's formatting: local time is the stamp plus
+// the zone's offset, which changes only at whole quarter hours of UTC (every zone's offset and
+// change since 1980 is a multiple of 15 minutes), so one conversion serves a quarter hour.
 QString TextView::ArrivalTime(qint64 stamp)
 {
-    return stamp == kNoStamp ? QString() : QDateTime::fromMSecsSinceEpoch(stamp).toString(QStringLiteral("hh:mm:ss.zzz"));
+    if (stamp == kNoStamp)
+        return {};
+    constexpr qint64 kQuarter = 15 * 60 * 1000, kDay = 24 * 60 * 60 * 1000;
+    thread_local qint64 quarter = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 q = stamp >= 0 ? stamp / kQuarter : (stamp + 1) / kQuarter - 1;
+    if (q != quarter) {
+        quarter = q;
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(q * kQuarter).offsetFromUtc()) * 1000;
+    }
+    const qint64 ms = ((stamp + offsetMs) % kDay + kDay) % kDay;
+    const int fields[] = {int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60)};
+    char text[12];
+    for (int i = 0; i < 3; ++i) {
+        text[i * 3] = char('0' + fields[i] / 10);
+        text[i * 3 + 1] = char('0' + fields[i] % 10);
+        text[i * 3 + 2] = i < 2 ? ':' : '.';
+    }
+    text[9] = char('0' + ms % 1000 / 100);
+    text[10] = char('0' + ms % 100 / 10);
+    text[11] = char('0' + ms % 10);
+    return QString::fromLatin1(text, 12);
 }
 
 void TextView::paintEvent(QPaintEvent *event)

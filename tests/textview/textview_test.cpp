@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -325,6 +326,24 @@ private slots:
         QCOMPARE(v.FirstVisibleLine(), first);
     }
 
+    // Arrival times are the local time of their stamp, also next to the zone's changes.
+    void arrivalTimesAreTheStampsLocalTime()
+    {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        QCOMPARE(zone.id(), QByteArray("Australia/Lord_Howe"));
+        QList<qint64> stamps{0, -1, -86'400'001, 1'236'236'889'010};
+        const auto changes = zone.transitions(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC),
+                                              QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC));
+        QVERIFY(changes.size() >= 4);
+        for (const QTimeZone::OffsetData &change : changes)
+            for (const qint64 delta : {-900'001, -1, 0, 1, 899'999, 900'000})
+                stamps << change.atUtc.toMSecsSinceEpoch() + delta;
+        for (const qint64 stamp : stamps)
+            QCOMPARE(TextView::ArrivalTime(stamp),
+                     QDateTime::fromMSecsSinceEpoch(stamp).toString(QStringLiteral("hh:mm:ss.zzz")));
+        QCOMPARE(TextView::ArrivalTime(kNoStamp), QString());
+    }
+
     // The hooks the find bar and the arrival margin build on.
     void showsARangeAndAMarginOfStamps()
     {
@@ -363,6 +382,8 @@ private slots:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A zone whose daylight saving moves the clock by half an hour, for the arrival times.
+    qputenv("TZ", "Australia/Lord_Howe");
     QApplication app(argc, argv);
     TextViewTest test;
     return QTest::qExec(&test, argc, argv);
