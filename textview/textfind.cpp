@@ -99,6 +99,7 @@ void FindSession::Previous()
 void FindSession::search(qint64 from, SearchDirection direction, Kind kind)
 {
     m_searchFrom = std::clamp<qint64>(from, 0, m_store.ByteSize());
+    m_searchSize = m_store.ByteSize();
     m_direction = direction;
     m_kind = kind;
     m_search.emplace(m_store, m_needle, m_searchFrom, direction);
@@ -145,6 +146,8 @@ void FindSession::searchStep()
         return;
     m_search.reset();
     if (r.outcome == TextSearch::Result::NoMatch) {
+        // The search has looked at every start the store had: none is left for the count.
+        m_countAt = std::max(m_countAt, m_searchSize - qint64(m_text.size()) + 1);
         m_current.reset();
         m_note.clear();
         m_number = 0;
@@ -161,7 +164,7 @@ void FindSession::found(qint64 position)
     m_note = !wrapped ? QString()
         : forward    ? QStringLiteral("Wrapped to the top")
                      : QStringLiteral("Wrapped to the bottom");
-    numberFound(position);
+    numberFound(position, wrapped);
     m_current = Match{position, position + qint64(m_text.size())};
     if (m_kind != Kind::Typed)
         m_origin = position;
@@ -170,10 +173,9 @@ void FindSession::found(qint64 position)
 
 // The count has not reached the match: it numbers it on the way. It has passed it: the match is
 // the first, the last, or next to the one before.
-void FindSession::numberFound(qint64 position)
+void FindSession::numberFound(qint64 position, bool wrapped)
 {
     const bool forward = m_direction == SearchDirection::Forward;
-    const bool wrapped = forward ? position < m_searchFrom : position >= m_searchFrom;
     if (m_countAt <= position) {
         m_number = 0;
     } else if (m_kind != Kind::MovedByOne) {

@@ -83,7 +83,7 @@ private:
     void searchStep();
     void countStep();
     void found(qint64 position);
-    void numberFound(qint64 position);
+    void numberFound(qint64 position, bool wrapped);
     void watch();
     void schedule();
     void tellTexts();
@@ -100,6 +100,7 @@ private:
     std::optional<TextSearch> m_search;
     SearchDirection m_direction = SearchDirection::Forward;
     qint64 m_searchFrom = 0;
+    qint64 m_searchSize = 0; // the store's size when the search began
     Kind m_kind = Kind::Typed;
 
     qint64 m_countAt = 0; // the count has looked at every match start before this
