@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -48,7 +47,7 @@ FindBar::FindBar(TextView &view, QWidget *parent)
     m_text->installEventFilter(this);
     m_previous->setArrowType(Qt::UpArrow);
     m_next->setArrowType(Qt::DownArrow);
-    m_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_close->setText(QStringLiteral("\u2715")); // drawn in the palette's text colour, light or dark
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
