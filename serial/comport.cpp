@@ -6,6 +6,7 @@
 #include "serial/devicelock.h"
 #include "serial/linesettings.h"
 #include "serial/portlist.h"
+#include "serial/readpacing.h"
 #include "serial/systemerror.h"
 
 #include <QScopeGuard>
@@ -73,11 +74,27 @@ private:
     int &m_depth;
 };
 
+// The notifier through which Qt learns that the port's descriptor has data.
+QSocketNotifier *readNotifierOf(const QSerialPort &port)
+{
+    for (QSocketNotifier *notifier : port.findChildren<QSocketNotifier *>()) {
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == port.handle())
+            return notifier;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TComPort::TComPort(QObject *parent)
     : QObject(parent), m_portList(std::make_shared<SystemPortList>())
 {
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kReadRestMs);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        if (Connected() && m_reads)
+            m_reads->setEnabled(true);
+    });
 }
 
 TComPort::~TComPort()
@@ -128,6 +145,8 @@ void TComPort::Open()
     }
     connect(port.get(), &QSerialPort::readyRead, this, &TComPort::handleReadyRead);
     connect(port.get(), &QSerialPort::errorOccurred, this, &TComPort::handleError);
+    m_reads = readNotifierOf(*port);
+    m_sinceBatch.start();
     m_port = std::move(port);
     m_closeAtProcessEnd = std::make_unique<AtProcessEnd>([this] { Close(); });
     applySettings();
@@ -189,6 +208,8 @@ void TComPort::Close()
         return;
     std::unique_ptr<QSerialPort> port = std::move(m_port);
     m_closeAtProcessEnd.reset();
+    m_rest.stop();
+    m_reads = nullptr;
     // Disconnected first: close() of a vanished device reports errors of its own.
     port->disconnect(this);
     if (port->isOpen()) {
@@ -248,8 +269,26 @@ void TComPort::handleReadyRead()
     const qint64 waiting = m_port->bytesAvailable();
     if (waiting <= 0)
         return;
-    DispatchScope scope(m_dispatchDepth);
-    dispatchGuarded([&] { OnRxChar(this, static_cast<int>(std::min<qint64>(waiting, INT_MAX))); });
+    {
+        DispatchScope scope(m_dispatchDepth);
+        dispatchGuarded([&] { OnRxChar(this, static_cast<int>(std::min<qint64>(waiting, INT_MAX))); });
+    }
+    restAfter(waiting);
+}
+
+void TComPort::restAfter(qint64 batch)
+{
+    const qint64 sinceLastUs = m_sinceBatch.nsecsElapsed() / 1000;
+    m_sinceBatch.restart();
+    if (!Connected() || !m_reads) // closed by the handler, or no notifier to rest
+        return;
+    // A read outside a batch makes Qt enable its notifier even while the port rests.
+    const bool resting = m_rest.isActive();
+    if (!resting && !RestAfterBatch(batch, sinceLastUs))
+        return;
+    m_reads->setEnabled(false);
+    if (!resting)
+        m_rest.start();
 }
 
 void TComPort::handleError(QSerialPort::SerialPortError error)

@@ -15,6 +15,10 @@
 //   one, it is written to the log output, never into Qt's dispatch.
 // - The library needs Qt Core and Qt SerialPort only: the settings dialog is given to the
 //   component (SetSetupDialog) by its owner, from a library of its own (serial/comsetupfrm.h).
+// - Reading is paced (serial/readpacing.h): after a slow batch Qt's read notifier, the
+//   QSocketNotifier the QSerialPort keeps on its descriptor, is disabled for a rest and then
+//   enabled again, so a trickle wakes the program about 33 times a second however finely the
+//   device delivers it. Without that notifier (another Qt) every arrival is read at once.
 // - The QSerialPort exists only while the port is open. Close() may run inside one of its
 //   signals (a handler that closes the port); the object is then deleted once that emission
 //   has unwound.
@@ -65,8 +69,12 @@
 #include "serial/comsettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -114,6 +122,7 @@ public:
 private:
     void handleReadyRead();
     void handleError(QSerialPort::SerialPortError error);
+    void restAfter(qint64 batch);
     void applySettings();
     [[noreturn]] void failOpen(const char *message, int errorCode);
     template <typename Call>
@@ -127,4 +136,7 @@ private:
     std::unique_ptr<AtProcessEnd> m_closeAtProcessEnd; // while open
     bool m_applying = false;             // Open() is applying the settings
     int m_dispatchDepth = 0;             // signals of m_port being delivered
+    QPointer<QSocketNotifier> m_reads;   // m_port's read notifier, when it has one
+    QTimer m_rest;                       // while running, m_reads rests
+    QElapsedTimer m_sinceBatch;          // since the last batch arrived
 };

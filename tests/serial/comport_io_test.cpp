@@ -44,6 +44,8 @@ private slots:
     void closedPort_callsAreHarmless();
     void readStr_intoReusedArray_holdsOnlyThisRead();
     void readerThatDoesNotRead_holdsTheDeviceBackAtOneMiB();
+    void trickle_isReadInRests();
+    void lostDevice_whileResting_isReported();
 };
 
 void ComPortIoTest::receivedBytes_arriveExactly_data()
@@ -240,6 +242,67 @@ void ComPortIoTest::readerThatDoesNotRead_holdsTheDeviceBackAtOneMiB()
     QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), payload.size(), 20000);
     QVERIFY(reader.received == payload);
     QVERIFY(reader.largestCount <= kMiB);
+}
+
+// A device that sends a byte every millisecond is read in batches at least a rest apart, not
+// once for every byte, and nothing is lost or reordered.
+void ComPortIoTest::trickle_isReadInRests()
+{
+    constexpr int kPieces = 100;
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstAt = -1;
+    qint64 lastAt = -1;
+    reader.afterRead = [&] {
+        lastAt = clock.elapsed();
+        if (firstAt < 0)
+            firstAt = lastAt;
+    };
+    port.Open();
+    QByteArray payload;
+    for (int i = 0; i < kPieces; ++i)
+        payload += char('0' + i % 10);
+    std::atomic<bool> written = true;
+    std::thread device([&] {
+        for (char byte : payload) {
+            written = written && pty.Write(QByteArray(1, byte));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const auto joined = qScopeGuard([&] { device.join(); });
+
+    QTRY_COMPARE_WITH_TIMEOUT(reader.received.size(), payload.size(), 20000);
+    QCOMPARE(reader.received, payload);
+    QVERIFY(written);
+    QVERIFY(reader.countsHeld);
+    // Every batch after the first waited a rest of 30 ms (a timer may fire up to 5 % early).
+    const qint64 span = lastAt - firstAt;
+    QVERIFY2(reader.events <= span / 25 + 1, qPrintable(QString("%1 batches in %2 ms").arg(reader.events).arg(span)));
+}
+
+// The device goes away while the port rests after a batch: the loss is still reported, once.
+void ComPortIoTest::lostDevice_whileResting_isReported()
+{
+    Pty pty;
+    TComPort port;
+    port.SetSettings(settingsFor(pty));
+    Reader reader(port);
+    int losses = 0;
+    port.OnConnectionLost = [&](QObject *, int code) {
+        ++losses;
+        QCOMPARE(code, EIO);
+    };
+    reader.afterRead = [&] { pty.CloseMaster(); };
+    port.Open();
+
+    QVERIFY(pty.Write("last"));
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, 10000);
+    QCOMPARE(reader.received, QByteArray("last"));
+    QVERIFY(!port.Connected());
 }
 
 QTEST_GUILESS_MAIN(ComPortIoTest)
