@@ -11,6 +11,7 @@
 #include "platform/translations.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <malloc.h>
@@ -58,6 +59,10 @@ int main(int argc, char *argv[])
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
     TApplication app(argc, argv);
+    // Qt's raster engine cuts every fill taller than about 96 rows (a scroll bar's groove) into
+    // one slice per core for the global pool, and waits for them: on a trickle that wakes every
+    // core for each repaint of the bars, which costs more than the fill. One helper does it all.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     app.setApplicationVersion(QStringLiteral(KX4_VERSION));
     try {
         app.SetTitle(kTitle);
