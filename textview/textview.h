@@ -65,7 +65,7 @@
 
 class QMenu;
 
-inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms
+inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms of its read
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
 inline constexpr int kArrivalTimeCells = 12; // "hh:mm:ss.zzz"
