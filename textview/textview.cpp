@@ -274,6 +274,7 @@ qint64 TextView::PositionAt(QPoint point) const
 
 void TextView::ensureCaretVisible()
 {
+    const qint64 firstBefore = m_firstLine;
     const qint64 line = m_store.LineOf(m_caret);
     if (line < m_firstLine)
         scrollToLine(line);
@@ -286,7 +287,11 @@ void TextView::ensureCaretVisible()
         setXOffset(x - int(4 * w));
     else if (x + int(w) > m_xOffset + area)
         setXOffset(x + int(w) - area + int(4 * w));
-    m_scrolledUp = !ScrolledToBottom();
+    // Lines waiting for their picture are below the screen of a view that follows: a click or a
+    // key that does not scroll would otherwise stop the following.
+    const bool followingToNewLines = !m_scrolledUp && m_picture.isActive() && m_firstLine == firstBefore;
+    if (!followingToNewLines)
+        m_scrolledUp = !ScrolledToBottom();
     syncBars();
 }
 

@@ -326,6 +326,46 @@ private slots:
         QCOMPARE(v.FirstVisibleLine(), first);
     }
 
+    // At the bottom, a click or a caret key while new lines wait for their picture leaves the
+    // view following: the lines not yet shown do not make it scrolled up.
+    void caretMovedWhileAPictureIsDueKeepsFollowing()
+    {
+        const std::vector<std::pair<const char *, std::function<void(TextView &)>>> moves{
+            {"a click", [](TextView &v) { QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPoint(30, 5)); }},
+            {"Left", [](TextView &v) { key(v, Qt::Key_Left); }},
+        };
+        for (const auto &[name, move] : moves) {
+            TextView &v = view(0, 200);
+            key(v, Qt::Key_End, ctrl);
+            QTRY_VERIFY(!v.PictureDue());
+            QVERIFY(v.Following());
+            (void)v.AppendLine("more");
+            QVERIFY(v.PictureDue());
+            move(v);
+            QVERIFY2(v.Following(), name);
+            QTRY_VERIFY(!v.PictureDue());
+            QVERIFY2(v.ScrolledToBottom(), name);
+            QCOMPARE(v.FirstVisibleLine(), v.Store().LineCount() - v.LinesOnScreen());
+        }
+    }
+
+    // A found line in the last screenful holds the view; Ctrl+End there follows again, though
+    // it does not scroll.
+    void ctrlEndAtTheBottomFollowsAgain()
+    {
+        TextView &v = view(0, 200);
+        const qint64 last = v.Store().LineStart(v.Store().LineCount() - 2);
+        v.ShowRange({last, last + 4}, true);
+        QVERIFY(v.ScrolledToBottom());
+        v.SetSelection(last, last);
+        QVERIFY(!v.Following());
+        key(v, Qt::Key_End, ctrl);
+        QVERIFY(v.Following());
+        (void)v.AppendLine("more");
+        QTRY_VERIFY(!v.PictureDue());
+        QVERIFY(v.ScrolledToBottom());
+    }
+
     // Arrival times are the local time of their stamp, also next to the zone's changes.
     void arrivalTimesAreTheStampsLocalTime()
     {
