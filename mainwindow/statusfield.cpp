@@ -10,6 +10,7 @@
 namespace {
 
 const QString kRemedy = QStringLiteral("Communications \u2192 Device commands \u2192 Lines of their own");
+const QString kBetween = QStringLiteral(" \u00b7 ");
 
 QString joined(const QStringList &pieces, const QString &between)
 {
@@ -85,13 +86,12 @@ QString OpenFailureNotice(OpenFailure failure, const QString &report)
 // Every piece in its order, with its rank: the higher, the sooner it gives way to the others.
 std::vector<StatusField::Piece> StatusField::pieces() const
 {
-    const QString between = QStringLiteral(" \u00b7 ");
     return {
         {checksumSaves ? QStringLiteral("\u26a0 NMEA checksums save reports: ") + kRemedy : QString(), 0},
         {openFailure ? openFailureText(*openFailure, unopenedReport) : QString(), 0},
         {waiting ? QStringLiteral("waiting for the device") : QString(), 1},
         {port ? joined({shortPortName(port->Port), baud(*port) + QLatin1Char(' ') + frame(*port), flow(port->FlowControl)},
-                       between)
+                       kBetween)
               : QString(),
          4},
         {commandsText(commands), 3},
@@ -112,7 +112,7 @@ QString StatusField::TextWithin(int room, const std::function<int(const QString 
         QStringList texts;
         for (const Piece &piece : shown)
             texts << piece.text;
-        return joined(texts, QStringLiteral(" \u00b7 "));
+        return joined(texts, kBetween);
     };
     for (int rank = 4; rank > 0 && width(text()) > room; --rank)
         for (Piece &piece : shown)

@@ -92,7 +92,7 @@ TComPort::TComPort(QObject *parent)
     m_rest.setSingleShot(true);
     m_rest.setInterval(kReadRestMs);
     connect(&m_rest, &QTimer::timeout, this, [this] {
-        if (Connected() && m_reads)
+        if (m_reads) // Close() stops the rest and forgets the notifier
             m_reads->setEnabled(true);
     });
 }
@@ -269,17 +269,15 @@ void TComPort::handleReadyRead()
     const qint64 waiting = m_port->bytesAvailable();
     if (waiting <= 0)
         return;
-    {
-        DispatchScope scope(m_dispatchDepth);
-        dispatchGuarded([&] { OnRxChar(this, static_cast<int>(std::min<qint64>(waiting, INT_MAX))); });
-    }
-    restAfter(waiting);
-}
-
-void TComPort::restAfter(qint64 batch)
-{
     const qint64 sinceLastUs = m_sinceBatch.nsecsElapsed() / 1000;
     m_sinceBatch.restart();
+    DispatchScope scope(m_dispatchDepth);
+    dispatchGuarded([&] { OnRxChar(this, static_cast<int>(std::min<qint64>(waiting, INT_MAX))); });
+    restAfter(waiting, sinceLastUs);
+}
+
+void TComPort::restAfter(qint64 batch, qint64 sinceLastUs)
+{
     if (!Connected() || !m_reads) // closed by the handler, or no notifier to rest
         return;
     // A read outside a batch makes Qt enable its notifier even while the port rests.

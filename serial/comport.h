@@ -122,7 +122,7 @@ public:
 private:
     void handleReadyRead();
     void handleError(QSerialPort::SerialPortError error);
-    void restAfter(qint64 batch);
+    void restAfter(qint64 batch, qint64 sinceLastUs);
     void applySettings();
     [[noreturn]] void failOpen(const char *message, int errorCode);
     template <typename Call>
