@@ -168,11 +168,7 @@ void FindBar::markVisible()
     std::vector<TextView::Range> marks;
     for (const FindSession::Match &m : m_session.MatchesIn(from, to))
         marks.push_back({m.from, m.to});
-    const auto same = [](const TextView::Range &a, const TextView::Range &b) { return a.from == b.from && a.to == b.to; };
-    if (!std::equal(marks.begin(), marks.end(), m_shownMarks.begin(), m_shownMarks.end(), same)) {
-        m_shownMarks = marks;
-        m_view.SetHighlights(std::move(marks));
-    }
+    m_view.SetHighlights(std::move(marks));
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)

@@ -60,7 +60,6 @@ private:
     QLabel *m_note;
     QToolButton *m_close;
     std::optional<FindSession::Match> m_selected; // the match the bar selected in the view
-    std::vector<TextView::Range> m_shownMarks;
     QTimer m_marks;                               // the marked matches follow what is on screen
     struct Marked {
         qint64 firstLine = -1, lines = 0, lineCount = 0;

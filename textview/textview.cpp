@@ -320,6 +320,8 @@ void TextView::operatorScrolled()
 void TextView::SetHighlights(std::vector<Range> ranges)
 {
     std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.from < b.from; });
+    if (ranges == m_highlights)
+        return;
     m_highlights = std::move(ranges);
     viewport()->update();
 }

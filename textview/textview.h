@@ -41,7 +41,8 @@
 //   PictureDue()                 appended lines wait for their picture.
 //   ZoomIn(n), ZoomOut(n), ZoomTo(z), Zoom()   in steps of one point, like the wheel.
 //   CellRect(position), PositionAt(point)       in the viewport's coordinates.
-//   SetHighlights(ranges)        byte ranges drawn marked where they are on screen (matches).
+//   SetHighlights(ranges)        byte ranges drawn marked where they are on screen (matches);
+//                                the same ranges again repaint nothing.
 //   ShowRange(range, select)     scrolls the range into view (selects it) and stops following
 //                                until the operator scrolls back to the bottom.
 //   HoldPosition(held)           while held (a find bar shows a match) the view never follows.
@@ -75,6 +76,7 @@ class TextView : public QAbstractScrollArea {
 public:
     struct Range {
         qint64 from = 0, to = 0;
+        bool operator==(const Range &) const = default;
     };
     using MarginText = std::function<QString(qint64 line, qint64 stamp)>;
 

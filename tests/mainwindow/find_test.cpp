@@ -208,7 +208,8 @@ private slots:
         QCOMPARE(w.selectedLine(), 3);
     }
 
-    // Every match in the lines on screen is marked; the others' paper stays plain.
+    // Every match in the lines on screen is marked; the others' paper stays plain, and so does
+    // every line once the bar is closed, until it opens again.
     void marksTheMatchesOnScreen()
     {
         FindWindow w(kSentences);
@@ -227,6 +228,11 @@ private slots:
         QCOMPARE(paperAt(2, 4), paper);
         w.press(Qt::Key_Escape);
         QTRY_COMPARE(paperAt(3, 4), paper);
+
+        // Opened again by the next match's key, the bar marks the same matches again.
+        w.press(Qt::Key_F3);
+        QTRY_COMPARE(paperAt(3, 4), selected);
+        QTRY_VERIFY(paperAt(1, 4) != paper && paperAt(1, 4) != selected);
     }
 
     // While the bar shows a match the view stays there; the lines still go into the view.
