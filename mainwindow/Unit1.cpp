@@ -100,9 +100,6 @@ void TForm1::bindFind()
 {
     ClientLayout->insertWidget(ClientLayout->indexOf(RichEdit1) + 1, m_findBar);
     m_findBar->hide();
-    Find1->setShortcuts(QKeySequence::Find);
-    FindNext1->setShortcuts(QKeySequence::FindNext);
-    FindPrevious1->setShortcuts(QKeySequence::FindPrevious);
     connect(Find1, &QAction::triggered, m_findBar, &::FindBar::Open);
     connect(FindNext1, &QAction::triggered, m_findBar, &::FindBar::FindNext);
     connect(FindPrevious1, &QAction::triggered, m_findBar, &::FindBar::FindPrevious);
@@ -140,7 +137,8 @@ void TForm1::SetCommandMode(CommandMode mode)
 
 void TForm1::bindKeys()
 {
-    AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1});
+    AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
+                    FindPrevious1});
 }
 
 void TForm1::bindView()

@@ -31,6 +31,9 @@ void AssignMenuKeys(const MenuKeyItems &items)
         {items.normalSize, {QKeySequence(Qt::CTRL | Qt::Key_0)}},
         {items.connect, {QKeySequence(Qt::CTRL | Qt::Key_K)}},
         {items.setup, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
+        {items.find, standard(QKeySequence::Find)},
+        {items.findNext, standard(QKeySequence::FindNext)},
+        {items.findPrevious, standard(QKeySequence::FindPrevious)},
     };
     for (const auto &[action, sequences] : keys)
         action->setShortcuts(sequences);

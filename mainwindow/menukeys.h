@@ -5,11 +5,14 @@
 //   Clear View       Ctrl+L               Zoom In      ZoomIn (Ctrl++), and Ctrl+=
 //   Zoom Out         ZoomOut (Ctrl+-)     Normal Size  Ctrl+0
 //   Connect          Ctrl+K               Setup...     Ctrl+, (Ctrl+Shift+S is Save As elsewhere)
+//   Find...          Find (Ctrl+F)        Find Next    FindNext (F3)
+//   Find Previous    FindPrevious (Shift+F3)
 
 class QAction;
 
 struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
+    QAction *find, *findNext, *findPrevious;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

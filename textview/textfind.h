@@ -63,7 +63,6 @@ public:
     const std::string &Text() const { return m_text; }
     bool CaseSensitive() const { return m_caseSensitive; }
     std::optional<Match> Current() const { return m_current; }
-    qint64 Origin() const { return m_origin; }
     bool Searching() const { return m_search.has_value(); }
     bool Counted() const;
     QString Note() const { return m_note; }
