@@ -84,19 +84,21 @@ void GsvGroups::Take(TalkerIndex talker, const Fields &fields, std::int64_t epoc
 
 void GsvGroups::Complete(Assembly &assembly, std::int64_t epoch, std::int64_t hostMs)
 {
-    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const KeptGroup &group) {
-        return group.talker == assembly.talker && group.signal == assembly.signal;
+    const auto kept = kept_.begin() + static_cast<std::ptrdiff_t>(keptCount_);
+    auto group = std::find_if(kept_.begin(), kept, [&](const KeptGroup &g) {
+        return g.talker == assembly.talker && g.signal == assembly.signal;
     });
-    if (kept == kept_.end()) {
-        kept_.push_back(KeptGroup{});
-        kept = kept_.end() - 1;
+    if (group == kept) {
+        if (keptCount_ == kept_.size())
+            kept_.emplace_back();
+        group = kept_.begin() + static_cast<std::ptrdiff_t>(keptCount_++);
     }
-    kept->talker = assembly.talker;
-    kept->signal = assembly.signal;
-    kept->satellites.swap(assembly.satellites);
-    kept->epoch = epoch;
-    kept->stampT.reset();
-    kept->hostMs = hostMs;
+    group->talker = assembly.talker;
+    group->signal = assembly.signal;
+    group->satellites.assign(assembly.satellites.begin(), assembly.satellites.end());
+    group->epoch = epoch;
+    group->stampT.reset();
+    group->hostMs = hostMs;
     for (std::size_t signal = 0; signal < 16; ++signal)
         if ((assembly.partSignals >> signal) & 1U)
             signals_.set(static_cast<std::size_t>(assembly.talker) * 16 + signal);
@@ -107,13 +109,19 @@ void GsvGroups::Complete(Assembly &assembly, std::int64_t epoch, std::int64_t ho
 
 void GsvGroups::CloseEpoch(std::int64_t epoch, std::int64_t t)
 {
-    for (KeptGroup &group : kept_)
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < keptCount_; ++i) {
+        KeptGroup &group = kept_[i];
         if (group.epoch == epoch)
             group.stampT = t;
-    std::erase_if(kept_, [t](const KeptGroup &group) {
         const std::int64_t age = t - group.stampT.value_or(t);
-        return age > kKeptMs || age < 0;
-    });
+        if (age > kKeptMs || age < 0)
+            continue;
+        if (kept != i)
+            std::swap(kept_[kept], group);
+        ++kept;
+    }
+    keptCount_ = kept;
 }
 
 std::size_t GsvGroups::RetainedBytes() const

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ public:
     // before t, or after it, are dropped.
     void CloseEpoch(std::int64_t epoch, std::int64_t t);
 
-    const std::vector<KeptGroup> &Kept() const { return kept_; }
+    std::span<const KeptGroup> Kept() const { return {kept_.data(), keptCount_}; }
     // "TALKER:SIG" of every signal ID carried by a part of a complete group, sorted.
     std::vector<std::string> Signals() const;
     // The bytes the assemblies and kept groups hold.
@@ -57,7 +58,10 @@ private:
     void Complete(Assembly &assembly, std::int64_t epoch, std::int64_t hostMs);
 
     std::vector<Assembly> assemblies_; // one per talker seen, unfinished when reached < parts
+    // The kept groups are the first keptCount_; the rest keep their storage for later groups,
+    // so that groups dropped and kept again allocate nothing.
     std::vector<KeptGroup> kept_;
+    std::size_t keptCount_ = 0;
     std::bitset<kTalkerCount * 16> signals_;
 };
 

@@ -4,7 +4,7 @@
 
 namespace kx4::nmea {
 
-void UnionOf(const std::vector<KeptGroup> &groups, std::optional<std::int64_t> notBeforeHostMs,
+void UnionOf(std::span<const KeptGroup> groups, std::optional<std::int64_t> notBeforeHostMs,
              InView &out)
 {
     out.known = false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kx4::nmea {
@@ -23,7 +24,7 @@ struct InView {
 };
 
 // notBeforeHostMs: groups completed earlier are left out (the panel's own expiry).
-void UnionOf(const std::vector<KeptGroup> &groups, std::optional<std::int64_t> notBeforeHostMs,
+void UnionOf(std::span<const KeptGroup> groups, std::optional<std::int64_t> notBeforeHostMs,
              InView &out);
 
 } // namespace kx4::nmea

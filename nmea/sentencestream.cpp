@@ -51,6 +51,14 @@ Formatter FormatterOf(std::string_view name)
 
 } // namespace
 
+void ClosedEpoch::KeepGroups(std::span<const KeptGroup> kept)
+{
+    if (groups.size() < kept.size())
+        groups.resize(kept.size());
+    std::copy(kept.begin(), kept.end(), groups.begin()); // element-wise: storage reused
+    groupCount = kept.size();
+}
+
 void SentenceStream::Line(std::string_view text, std::int64_t rawBytes, bool terminated)
 {
     ++lines_.total;
@@ -202,7 +210,7 @@ void SentenceStream::CloseEpoch()
     lastClosed_->t = t;
     lastClosed_->lastHostMs = openLastHostMs_;
     lastClosed_->used = open_->Used();
-    lastClosed_->groups = groups_.Kept();
+    lastClosed_->KeepGroups(groups_.Kept());
     open_.reset();
 }
 
@@ -237,7 +245,7 @@ EpochView SentenceStream::LastClosed(std::int64_t nowHostMs) const
     EpochView view;
     if (!lastClosed_)
         return view;
-    const Closed &closed = *lastClosed_;
+    const ClosedEpoch &closed = *lastClosed_;
     const EpochFigures &figures = closed.figures;
     view.any = true;
     view.date = timeLine_.DateOf(closed.t);
@@ -259,7 +267,7 @@ EpochView SentenceStream::LastClosed(std::int64_t nowHostMs) const
     view.fixChangedHostMs = file_.FixChangedHostMs();
     const bool gsa = figures.usedSource == UsedSource::Gsa;
     InView inView;
-    UnionOf(closed.groups, nowHostMs - kPanelGroupMs, inView);
+    UnionOf(closed.Groups(), nowHostMs - kPanelGroupMs, inView);
     if (inView.known) {
         view.inView = static_cast<std::int64_t>(inView.satellites.size());
         for (SystemCount &count : view.perSystem)
@@ -284,8 +292,14 @@ EpochView SentenceStream::LastClosed(std::int64_t nowHostMs) const
 
 std::size_t SentenceStream::RetainedBytes() const
 {
-    return groups_.RetainedBytes() + inView_.satellites.capacity() * sizeof(InViewSatellite) +
-           (lastClosed_ ? lastClosed_->groups.capacity() * sizeof(KeptGroup) : 0);
+    std::size_t bytes =
+        groups_.RetainedBytes() + inView_.satellites.capacity() * sizeof(InViewSatellite);
+    if (lastClosed_) {
+        bytes += lastClosed_->groups.capacity() * sizeof(KeptGroup);
+        for (const KeptGroup &group : lastClosed_->groups)
+            bytes += group.satellites.capacity() * sizeof(HeardSatellite);
+    }
+    return bytes;
 }
 
 } // namespace kx4::nmea

@@ -18,11 +18,27 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kx4::nmea {
+
+// The last closed epoch, as much of it as the panel shows: its in-view set is that of the
+// groups kept when it closed.
+struct ClosedEpoch {
+    EpochFigures figures;
+    std::int64_t t = 0;
+    std::int64_t lastHostMs = 0;
+    SatelliteSet used;
+    // The groups kept when it closed: the first groupCount, the rest storage for later ones.
+    std::vector<KeptGroup> groups;
+    std::size_t groupCount = 0;
+
+    void KeepGroups(std::span<const KeptGroup> kept);
+    std::span<const KeptGroup> Groups() const { return {groups.data(), groupCount}; }
+};
 
 class SentenceStream final : public LineSink {
 public:
@@ -48,14 +64,6 @@ private:
     void CloseEpoch();
     void Txt(const Fields &fields);
 
-    struct Closed {
-        EpochFigures figures;
-        std::int64_t t = 0;
-        std::int64_t lastHostMs = 0;
-        SatelliteSet used;
-        std::vector<KeptGroup> groups;
-    };
-
     std::int64_t hostMs_ = 0;
     std::int64_t bytes_ = 0;
     LineCounts lines_;
@@ -75,7 +83,7 @@ private:
     InView inView_; // reused at every close
     FileFigures file_;
     LinkRate link_;
-    std::optional<Closed> lastClosed_;
+    std::optional<ClosedEpoch> lastClosed_;
 };
 
 } // namespace kx4::nmea

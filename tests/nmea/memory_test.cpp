@@ -32,7 +32,8 @@ void operator delete(void *p, std::size_t) noexcept
 namespace kx4::nmea::test {
 namespace {
 
-// One second of a dual-system receiver, its time and date given; every type appears.
+// One second of a dual-system receiver, its time and date given; its GLONASS groups come for
+// 5 s in every 30, so that kept groups expire and come back.
 std::string Second(int index)
 {
     char time[16];
@@ -46,7 +47,8 @@ std::string Second(int index)
            Good("GNGSA,A,3,23,09,16,07,26,03,27,22,,,,,1.71,1.01,1.38") +
            Good("GNGSA,A,3,80,70,73,79,69,71,,,,,,,1.71,1.01,1.38") +
            Good("GPGSV,2,1,05,02,05,307,,03,21,174,29,04,12,038,23,06,07,270,06") +
-           Good("GPGSV,2,2,05,09,67,312,39") + Good("GLGSV,1,1,02,70,76,297,23,71,24,325,14") +
+           Good("GPGSV,2,2,05,09,67,312,39") +
+           (index % 30 < 5 ? Good("GLGSV,1,1,02,70,76,297,23,71,24,325,14") : "") +
            Good("GNVTG,,T,,M,0.041,N,0.076,K,A") + "garbage\r\n" +
            Bad("GNTXT,01,01,02,hello");
 }
