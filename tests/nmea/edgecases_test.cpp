@@ -350,6 +350,35 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(s.fix.byKind[9], 1) << "unknown";
                      EXPECT_EQ(s.satellites.usedSource[1], 1) << "gns";
                  }},
+        EdgeCase{"dimension: the largest GSA mode, so an empty system cannot hide a fix",
+                 Gga("120000") + Gsa("GN", {"05"}, "1") + Good("GNGSA,A,1,,,,,,,,,,,,,,,,2") +
+                     Gga("120001") + Good("GPGSA,A,2,05,1.2") +
+                     Good("GPGSA,A,x,05"),
+                 [](const Summary &s) {
+                     EXPECT_EQ(s.fix.byDimension[2], 1) << "3d";
+                     EXPECT_EQ(s.fix.byDimension[1], 1) << "2d from a short GSA";
+                     EXPECT_EQ(s.satellites.usedSource[0], 1) << "a short GSA lists nothing";
+                     EXPECT_EQ(s.satellites.usedSource[2], 1) << "so the GGA counts";
+                 }},
+        EdgeCase{"GSA with more than twelve slots, and a float in field 18",
+                 Gga("120000") +
+                     Good("GNGSA,A,3,01,02,03,04,05,06,07,08,09,10,11,12,13,14,2.1,1.1,1.8") +
+                     Gga("120001") + Gsa("GN", {"01"}, "1.0"),
+                 [](const Summary &s) {
+                     EXPECT_EQ(s.satellites.usedMax, 14);
+                     EXPECT_EQ(s.dop.pdop->max, 2.1);
+                     EXPECT_EQ(s.dop.vdop->min, 1.2);
+                     EXPECT_TRUE(s.satellites.gsaSystemIds.empty());
+                 }},
+        EdgeCase{"GLL of another second joins nothing",
+                 Gga("120000", "0") + Good("GPGLL,4916.45,N,12311.12,W,120001,A,A") +
+                     Good("GPRMC,120001,A,,,,,,,,,,A") + Good("GPGLL,4916.45,N,12311.12,W,120001,A,A"),
+                 [](const Summary &s) {
+                     EXPECT_EQ(s.utc.epochs, 2);
+                     ASSERT_TRUE(s.lastFix);
+                     EXPECT_NEAR(*s.lastFix->latDeg, 49.0 + 16.45 / 60.0, 1e-9) << "GLL last";
+                     EXPECT_EQ(s.types.at("GPGLL").count, 2);
+                 }},
         EdgeCase{"DOP sentinels are absent",
                  Gga("120000", "1", "08", "99.99") +
                      Gsa("GP", {"01", "02"}, "", "99.99,99.00,0.00"),
