@@ -43,10 +43,10 @@ asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
 # The fuzz targets from their corpora, each bounded: the interpreter for FUZZ_RUNS executions
-# or FUZZ_SECONDS, whichever comes first, then the report save for SAVE_FUZZ_SECONDS and the
-# sentence room for NMEA_FUZZ_SECONDS. Each runs
-# in FUZZ_WORKERS processes at once (libFuzzer's fork mode: the runs are counted over all of
-# them, and a crash in any stops the run with its input saved here). No allocation stacks are
+# or FUZZ_SECONDS, whichever comes first, then the report save for SAVE_FUZZ_SECONDS, then the
+# sentence room for NMEA_FUZZ_SECONDS. Each runs in FUZZ_WORKERS processes at once (libFuzzer's
+# fork mode: the runs are counted over all of them, and a crash in any stops the run with its
+# input saved here). No allocation stacks are
 # recorded (a crash is rerun from its saved input for those): they cost more than the code under
 # test. The interpreter's run counts edges, not how often each is hit: hit counts reward inputs
 # that save again and again, each save costing the whole view, while the save itself has a
