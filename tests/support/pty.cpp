@@ -53,11 +53,14 @@ Pty::Pty()
         ::close(m_master);
         throw;
     }
+    m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
 }
 
 Pty::~Pty()
 {
     CloseMaster();
+    if (m_slaveHold >= 0)
+        ::close(m_slaveHold);
 }
 
 bool Pty::Write(const QByteArray &bytes)
