@@ -28,7 +28,7 @@ constexpr std::array<const char *, kSystemCount> kSystemWords = {
 // a value that rounds to zero.
 std::string fixed(double value, int digits)
 {
-    std::array<char, 64> text{};
+    std::array<char, 400> text{}; // the digits of the largest double and its decimals
     const auto end =
         std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, digits).ptr;
     std::string printed(text.data(), end);

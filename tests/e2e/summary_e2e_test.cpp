@@ -19,9 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
+#include <algorithm>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,8 +221,11 @@ public:
 
     bool Open() const { return m_fd >= 0; }
     QString Path() const { return m_path; }
-    // What of `bytes` fits now.
-    void Offer(const QByteArray &bytes) { (void)!::write(m_fd, bytes.constData(), size_t(bytes.size())); }
+    // What of `bytes` fits now; how much that was.
+    qsizetype Offer(const QByteArray &bytes)
+    {
+        return std::max<ssize_t>(0, ::write(m_fd, bytes.constData(), size_t(bytes.size())));
+    }
     // The bytes written and not read yet.
     int Unread() const
     {
@@ -401,6 +403,8 @@ private slots:
         const QJsonObject fromStamped = jsonOf(runToEnd(m_folder.path(), {"--summary", "stamped.log", "--json"}).out);
         QCOMPARE(fromStamped["lines"].toObject()["stamped"].toInteger(), lines);
         QCOMPARE(fromStamped["lines"].toObject()["total"].toInteger(), lines);
+        for (const char *count : {"total", "blank", "not_nmea", "noise_before_sentence", "unterminated"})
+            QVERIFY2(fromStamped["lines"].toObject()[count] == fromRaw["lines"].toObject()[count], count);
         for (const char *group : {"sentences", "types", "utc", "fix", "satellites", "dop", "last_fix"})
             QVERIFY2(fromStamped[group] == fromRaw[group], group);
     }
@@ -435,8 +439,8 @@ private slots:
         quiet.setProcessEnvironment(withoutDisplay());
         quiet.start(kReceiver, {"--summary", quietFile.Path(), "--json"});
         // Its clock runs once it has the file open: it has read from it.
-        quietFile.Offer(lines);
-        const int offered = quietFile.Unread();
+        const qsizetype offered = quietFile.Offer(lines);
+        QVERIFY(offered > 0);
         QTRY_VERIFY_WITH_TIMEOUT(quietFile.Unread() < offered, 30000);
 
         QProcess shown;
