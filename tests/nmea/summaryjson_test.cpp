@@ -275,7 +275,10 @@ INSTANTIATE_TEST_SUITE_P(Bytes, SummaryJsonNames, ::testing::Values(
     NameCase{"\\xff\\xfe: never UTF-8", "gps\xff\xfe", "\"gps\xef\xbf\xbd\xef\xbf\xbd\"",
              QString::fromUtf16(u"gps\ufffd\ufffd")},
     NameCase{"a stray continuation byte", "a\x80z", "\"a\xef\xbf\xbdz\"", QString::fromUtf16(u"a\ufffdz")},
-    NameCase{"a sequence cut by the end", "gps\xc3", "\"gps\xef\xbf\xbd\"", QString::fromUtf16(u"gps\ufffd")}));
+    NameCase{"a sequence cut by the end", "gps\xc3", "\"gps\xef\xbf\xbd\"", QString::fromUtf16(u"gps\ufffd")},
+    NameCase{"an overlong '/'", "\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\"", QString::fromUtf16(u"\ufffd\ufffd")},
+    NameCase{"an encoded surrogate", "\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"",
+             QString::fromUtf16(u"\ufffd\ufffd\ufffd")}));
 
 } // namespace
 } // namespace kx4::nmea
