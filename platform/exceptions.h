@@ -29,6 +29,8 @@ KX4_DECLARE_EXCEPTION(EOutOfResources, Exception)
 KX4_DECLARE_EXCEPTION(EStreamError, Exception)
 KX4_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 KX4_DECLARE_EXCEPTION(EWriteError, EStreamError)
+KX4_DECLARE_EXCEPTION(EFOpenError, EStreamError)
+KX4_DECLARE_EXCEPTION(EReadError, EStreamError)
 
 // Serial port failures. The message of a failed system call carries the system's error number,
 // in the wording operators of the original program know.
