@@ -3,6 +3,7 @@
 #include "nmea/utf8text.h"
 
 #include <array>
+#include <cmath>
 #include <charconv>
 #include <cstddef>
 #include <utility>
@@ -24,18 +25,40 @@ constexpr std::array<const char *, kUsedSourceCount> kSourceWords = {"GSA", "GNS
 constexpr std::array<const char *, kSystemCount> kSystemWords = {
     "GPS", "GLONASS", "Galileo", "BeiDou", "QZSS", "NavIC", "SBAS", "other"};
 
-// `digits` decimals, rounded; a negative value with the minus sign U+2212, and no sign on
-// a value that rounds to zero.
+// `digits` decimals of the shortest decimal that reads back as `value`, rounded half away from
+// zero, as a reader of the JSON's figure would round it (44.0690135 gives 44.069014, where the
+// binary value just below it would give 44.069013); a negative value with the minus sign
+// U+2212, and no sign on a value that rounds to zero.
 std::string fixed(double value, int digits)
 {
     std::array<char, 400> text{}; // the digits of the largest double and its decimals
     const auto end =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, digits).ptr;
-    std::string printed(text.data(), end);
-    if (printed.front() != '-')
-        return printed;
-    printed.erase(0, 1);
-    return printed.find_first_of("123456789") == std::string::npos ? printed : "−" + printed;
+        std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), std::chars_format::fixed).ptr;
+    std::string shortest(text.data(), end);
+    if (shortest.find('.') == std::string::npos)
+        shortest += '.';
+    const std::size_t point = shortest.find('.');
+    shortest.append(std::size_t(digits) + 1, '0');
+    std::string printed = shortest.substr(0, point + 1 + std::size_t(digits));
+    if (shortest[point + 1 + std::size_t(digits)] >= '5') {
+        std::size_t i = printed.size();
+        while (i > 0) {
+            char &digit = printed[--i];
+            if (digit == '.')
+                continue;
+            if (digit != '9') {
+                ++digit;
+                break;
+            }
+            digit = '0';
+            if (i == 0)
+                printed.insert(0, "1");
+        }
+    }
+    if (digits == 0)
+        printed.pop_back();
+    const bool zero = printed.find_first_of("123456789") == std::string::npos;
+    return std::signbit(value) && !zero ? "−" + printed : printed;
 }
 
 std::string fixed(std::optional<double> value, int digits)
@@ -139,7 +162,8 @@ std::string satellitesLines(const SatelliteFigures &s)
     std::vector<std::string> systems;
     for (std::size_t i = 0; i < kSystemCount; ++i) {
         const SystemSatellites &system = s.perSystem[i];
-        if (system.usedMax || system.inViewMax)
+        // A system that none of the epochs used or saw is left out.
+        if (system.usedMax.value_or(0) > 0 || system.inViewMax.value_or(0) > 0)
             systems.push_back(std::string(kSystemWords[i]) + ' ' + whole(system.usedMax) + '/'
                               + whole(system.inViewMax));
     }

@@ -55,6 +55,7 @@ Summary mixedDay()
     s.satellites.ggaCapped = 1;
     s.satellites.perSystem[static_cast<std::size_t>(System::BeiDou)].inViewMax = 4;
     s.satellites.perSystem[static_cast<std::size_t>(System::Other)].usedMax = 2;
+    // 1.015 rounds up as it reads, though the double nearest to it lies just below.
     s.dop = {.pdop = std::nullopt, .hdop = Range{0.005, 1.004999, 1.015}, .vdop = std::nullopt};
     s.lastFix = LastFix{.utc = "23:59:59.500", .kind = FixKind::RtkFloat, .dimension = Dimension::Unknown,
                         .latDeg = -0.0000001, .lonDeg = 179.9999996, .altMslM = -29.55, .speedKn = std::nullopt,
@@ -107,7 +108,7 @@ UTC         23:59:59.500 → 23:59:59.500 · 0.0 s · 1 epoch · 1 gap > 3 s · 
 Fix         50.0 % of epochs (No fix 2, RTK float 1, unknown 1) · no fix 1, 2D 3 · first fix after — · longest without 0.0 s · 1 change
 Satellites  used max —, mean — (GGA 3, none 1) · in view max —, mean — · filled max — · GGA capped at 12 in 1 epoch
             BeiDou —/4 · other 2/—
-DOP         PDOP — · HDOP 0.01–1.01 (mean 1.00) · VDOP —
+DOP         PDOP — · HDOP 0.01–1.02 (mean 1.00) · VDOP —
 Last fix    23:59:59.500 RTK float — · 0.000000 180.000000 · −29.6 m MSL · — kn · 54.7° · used — · HDOP —
 Link        max — B/s (— % of 4800 baud) · mean — B/s (— %) · txbuf alloc 12
 Types       GPGGA 1 (1.00/epoch) · GPGSA 2 (2.00)
@@ -119,7 +120,7 @@ UTC         23:59:59.500 → 23:59:59.500 · 0.0 s · 1 epoch · 1 gap > 3 s · 
 Fix         50.0 % of epochs (No fix 2, RTK float 1, unknown 1) · no fix 1, 2D 3 · first fix after — · longest without 0.0 s · 1 change
 Satellites  used max —, mean — (GGA 3, none 1) · in view max —, mean — · filled max — · GGA capped at 12 in 1 epoch
             BeiDou —/4 · other 2/—
-DOP         PDOP — · HDOP 0.01–1.01 (mean 1.00) · VDOP —
+DOP         PDOP — · HDOP 0.01–1.02 (mean 1.00) · VDOP —
 Last fix    —
 Link        max 80 B/s · mean 80.0 B/s · txbuf alloc 12
 Types       —
