@@ -106,7 +106,7 @@ void TextView::Clear()
     m_caret = m_anchor = 0;
     m_firstLine = 0;
     m_xOffset = 0;
-    m_follow.Left(true);
+    m_follow.Left(true); // an empty view is at its bottom
     if (QAccessible::isActive()) {
         QAccessibleTextRemoveEvent event(this, 0, QString::fromLatin1(removed));
         QAccessible::updateAccessibility(&event);
