@@ -1,7 +1,7 @@
 // The store's promises that a model comparison cannot see: what is held is never copied by an
 // append, an edit copies only its own chunk, a 64 KiB chunk's last line start still fits its
-// index, stamps far apart keep their values and go with their line ends through edits, and a
-// short write fails the save.
+// index, stamps far apart keep their values and go with their line ends through edits, a
+// short write fails the save, and readers hear of each change.
 
 #include "textview/textstore.h"
 
@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,3 +169,77 @@ TEST(TextStore, aBareCarriageReturnStaysInItsLine)
 }
 
 } // namespace
+
+// What a reader hears: each change as it happens, nothing for what changed nothing.
+class HeardChanges final : public kx4::StoreReader {
+public:
+    explicit HeardChanges(const TextStore &store) { Read(store); }
+    void StoreChanged(kx4::StoreChange change) override { heard.push_back(change); }
+    std::vector<kx4::StoreChange> heard;
+};
+
+struct ChangeCase {
+    const char *name;
+    std::function<bool(TextStore &)> change; // on a store of "one\r\ntwo\r\n"
+    std::vector<kx4::StoreChange> heard;
+};
+
+class ReadersHear : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ReadersHear, eachChangeAsItHappens)
+{
+    TextStore store(16);
+    ASSERT_TRUE(store.AppendLine("one"));
+    ASSERT_TRUE(store.AppendLine("two"));
+    HeardChanges reader(store);
+    const quint64 edits = store.EditCount();
+    EXPECT_TRUE(GetParam().change(store));
+    EXPECT_EQ(reader.heard, GetParam().heard);
+    const bool edited = std::find(reader.heard.begin(), reader.heard.end(), kx4::StoreChange::Edited) != reader.heard.end();
+    EXPECT_EQ(store.EditCount() != edits, edited);
+}
+
+using enum kx4::StoreChange;
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, ReadersHear,
+    testing::Values(ChangeCase{"append", [](TextStore &s) { return s.AppendLine("three"); }, {Appended}},
+                    ChangeCase{"appendFromReserve", [](TextStore &s) { return s.AppendFromReserve("note"); }, {Appended}},
+                    ChangeCase{"insert", [](TextStore &s) { return s.Insert(1, "x"); }, {Edited}},
+                    ChangeCase{"removeAcrossLines", [](TextStore &s) { return s.Remove(2, 8); }, {Edited}},
+                    ChangeCase{"emptyReplace", [](TextStore &s) { return s.Replace(3, 3, {}); }, {}},
+                    ChangeCase{"clear", [](TextStore &s) { s.Clear(); return true; }, {Edited}},
+                    ChangeCase{"appendAfterTypedLine",
+                               [](TextStore &s) { return s.Insert(s.ByteSize(), "typed") && s.AppendLine("three"); },
+                               {Edited, Appended}}),
+    [](const testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
+
+TEST(TextStore, aRefusedAppendTellsNobody)
+{
+    TextStore store(kChunkBytes, GrowthGuard([] {
+                        MemoryReadings full;
+                        full.available = 0;
+                        return full;
+                    }));
+    HeardChanges reader(store);
+    EXPECT_FALSE(store.AppendLine("refused"));
+    EXPECT_FALSE(store.AppendFromReserve("no reserve yet"));
+    EXPECT_TRUE(reader.heard.empty());
+}
+
+// Readers and stores go in either order.
+TEST(TextStore, readersAndStoresGoInEitherOrder)
+{
+    auto first = std::make_unique<TextStore>();
+    HeardChanges reader(*first);
+    {
+        TextStore shortLived;
+        HeardChanges gone(shortLived);
+    }
+    {
+        auto readerFirst = std::make_unique<HeardChanges>(*first);
+        readerFirst.reset();
+    }
+    ASSERT_TRUE(first->AppendLine("heard"));
+    EXPECT_EQ(reader.heard, std::vector<kx4::StoreChange>{kx4::StoreChange::Appended});
+    first.reset(); // before its reader: the reader's going must not touch it (ASan)
+}
