@@ -2,6 +2,7 @@
 
 #include "textview/textview.h"
 
+#include "textview/markcolour.h"
 #include "textview/textviewaccessible.h"
 
 #include <QAccessible>
@@ -31,11 +32,6 @@ QFont viewFont()
     font.setFixedPitch(true);
     font.setPointSize(8); // 11 pixels at 96 dots per inch
     return font;
-}
-
-QColor mixed(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
 } // namespace
@@ -96,11 +92,11 @@ bool TextView::append(const std::function<bool()> &intoStore)
     return true;
 }
 
-void TextView::Clear()
+void TextView::Clear(bool keep)
 {
     const std::string removed = QAccessible::isActive() && m_store.ByteSize() <= kAccessibleNotice
         ? m_store.Bytes(0, m_store.ByteSize()) : std::string();
-    m_store.Clear();
+    keep ? m_store.ClearKeeping() : m_store.Clear();
     m_caret = m_anchor = 0;
     m_firstLine = 0;
     m_xOffset = 0;
@@ -115,6 +111,28 @@ void TextView::Clear()
         syncBars();
         viewport()->update();
     }
+}
+
+bool TextView::UndoClear()
+{
+    const qint64 sizeBefore = m_store.ByteSize();
+    const qint64 linesBefore = m_store.LineCount();
+    const bool following = Following();
+    if (!m_store.RestoreKept()) {
+        QApplication::beep();
+        return false;
+    }
+    const qint64 added = m_store.ByteSize() - sizeBefore;
+    m_caret += added;
+    m_anchor += added;
+    if (!following)
+        m_firstLine += m_store.LineCount() - linesBefore;
+    if (QAccessible::isActive() && added <= kAccessibleNotice) {
+        QAccessibleTextInsertEvent event(this, 0, QString::fromLatin1(m_store.Bytes(0, added)));
+        QAccessible::updateAccessibility(&event);
+    }
+    drawWhole();
+    return true;
 }
 
 bool TextView::showing() const
@@ -427,7 +445,7 @@ void TextView::paintLine(QPainter &painter, qint64 line, int y)
         };
         for (const Range &r : m_highlights)
             if (r.to > start && r.from < next)
-                painter.fillRect(span(r.from, r.to), mixed(colours.color(QPalette::Highlight), colours.color(QPalette::Base)));
+                painter.fillRect(span(r.from, r.to), kx4::MatchMarkColour(colours));
         const Range selected = Selection();
         const bool hasSelected = selected.to > start && selected.from < next && selected.from < selected.to;
         if (hasSelected)
