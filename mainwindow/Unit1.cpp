@@ -111,7 +111,7 @@ void TForm1::bindFind()
 }
 
 // The view's own edit commands, in the Edit menu as well; each is offered when the view's
-// state allows it, as the menu opens and after a clear or its undo.
+// state allows it, as the menu opens (Undo Clear View also after a clear or its undo).
 void TForm1::bindEditing()
 {
     connect(UndoClear1, &QAction::triggered, this, Guarded([this] { UndoClear1Click(UndoClear1); }));
@@ -120,7 +120,8 @@ void TForm1::bindEditing()
     connect(Paste1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Paste(); });
     connect(SelectAll1, &QAction::triggered, RichEdit1, [this] { RichEdit1->SelectAll(); });
     connect(Edit1, &QMenu::aboutToShow, this, [this] { showEditing(); });
-    showEditing();
+    for (QAction *item : {Cut1, Copy1, SelectAll1})
+        item->setEnabled(false); // an empty view; the clipboard is asked only once the menu opens
 }
 
 void TForm1::showEditing()
@@ -289,13 +290,13 @@ void TForm1::showStatusField()
 void TForm1::ClearView1Click(QObject *)
 {
     m_lines.ClearKeeping();
-    showEditing();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
 }
 
 void TForm1::UndoClear1Click(QObject *)
 {
     m_lines.UndoClear();
-    showEditing();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
 }
 
 // A report into a file of the operator's choosing; the dialog itself asks before replacing one.
