@@ -19,29 +19,9 @@
 #include <QTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// Another program holding the device open with its exclusive lock, as a second terminal would.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(const QString &device)
-        : m_fd(::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
-    {
-        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
-            qFatal("cannot hold %s", qPrintable(device));
-    }
-    ~HeldElsewhere() { ::close(m_fd); }
-    HeldElsewhere(const HeldElsewhere &) = delete;
-    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
