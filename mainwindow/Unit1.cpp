@@ -10,13 +10,17 @@
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
 #include "serial/comsetupfrm.h"
+#include "serial/systemerror.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -63,6 +67,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     bindView();
     bindNotices();
     bindFind();
+    bindEditing();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
 }
@@ -105,6 +110,30 @@ void TForm1::bindFind()
     connect(FindPrevious1, &QAction::triggered, m_findBar, &::FindBar::FindPrevious);
 }
 
+// The view's own edit commands, in the Edit menu as well; each is offered when the view's
+// state allows it, as the menu opens (Undo Clear View also after a clear or its undo).
+void TForm1::bindEditing()
+{
+    connect(UndoClear1, &QAction::triggered, this, Guarded([this] { UndoClear1Click(UndoClear1); }));
+    connect(Cut1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Cut(); });
+    connect(Copy1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Copy(); });
+    connect(Paste1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Paste(); });
+    connect(SelectAll1, &QAction::triggered, RichEdit1, [this] { RichEdit1->SelectAll(); });
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { showEditing(); });
+    for (QAction *item : {Cut1, Copy1, SelectAll1})
+        item->setEnabled(false); // an empty view; the clipboard is asked only once the menu opens
+}
+
+void TForm1::showEditing()
+{
+    const bool selected = RichEdit1->HasSelection();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
+    Cut1->setEnabled(selected);
+    Copy1->setEnabled(selected);
+    Paste1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    SelectAll1->setEnabled(RichEdit1->Store().ByteSize() > 0);
+}
+
 QAction &TForm1::CommandModeAction(CommandMode mode)
 {
     switch (mode) {
@@ -138,7 +167,7 @@ void TForm1::SetCommandMode(CommandMode mode)
 void TForm1::bindKeys()
 {
     AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
-                    FindPrevious1});
+                    FindPrevious1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1});
 }
 
 void TForm1::bindView()
@@ -180,15 +209,24 @@ void TForm1::placeOnScreen()
     }
 }
 
+// A Connect that fails is an entry in the view: the port is then no longer closed for Setup.
 void TForm1::Connect1Click(QObject *)
 {
+    if (std::exchange(m_field.closedForSetup, false))
+        showStatusField();
     m_connection.Toggle();
 }
 
-// The status line and the receiving flag are left to the timer.
+// The status line and the receiving flag are left to the timer; the field says the port was
+// closed for the dialog, and how to open it again, until it opens.
 void TForm1::Setup1Click(QObject *)
 {
+    const bool closing = ComPort1.Connected() || m_connection.Reconnecting();
     m_connection.PrepareForSetup();
+    if (closing) {
+        m_field.closedForSetup = true;
+        showStatusField();
+    }
     ComPort1.ShowSetupDialog();
 }
 
@@ -232,6 +270,11 @@ void TForm1::showStatusField()
     const bool waiting = m_connection.Reconnecting();
     m_field.recordingFile = m_recorder.Path();
     m_field.waiting = waiting;
+    const std::optional<int> failure = m_connection.WaitFailure();
+    m_field.waitFailure = failure ? QString::fromStdString(SystemError::Description(*failure))
+                                        + QStringLiteral(" (%1)").arg(*failure)
+                                  : QString();
+    m_field.connectKey = Connect1->shortcut().toString(QKeySequence::NativeText);
     m_field.port = ComPort1.Connected() || waiting ? std::optional(ComPort1.Settings()) : std::nullopt;
     m_field.commands = GetCommandMode();
     const QFontMetrics metrics = Label2->fontMetrics();
@@ -242,9 +285,18 @@ void TForm1::showStatusField()
     Label2->setToolTip(m_field.ToolTip());
 }
 
+// The operator's clear can be undone (a device's clear command cannot); a line under way is
+// left to arrive whole.
 void TForm1::ClearView1Click(QObject *)
 {
-    m_connection.ClearView();
+    m_lines.ClearKeeping();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
+}
+
+void TForm1::UndoClear1Click(QObject *)
+{
+    m_lines.UndoClear();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
 }
 
 // A report into a file of the operator's choosing; the dialog itself asks before replacing one.
@@ -286,8 +338,10 @@ void TForm1::Timer1Timer(QObject *)
 void TForm1::showConnection(bool open, std::optional<LinkStatus> status)
 {
     Connect1->setText(open ? kCaptionDisconnect : kCaptionConnect);
-    if (open)
+    if (open) {
         m_field.checksumSaves = false; // told again once a connection
+        m_field.closedForSetup = false;
+    }
     if (status)
         setStatusLine(statusText(*status));
     showStatusField();

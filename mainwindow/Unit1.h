@@ -81,6 +81,11 @@ public:
     QAction &RecordAction() { return *RecordToFile1; }
     QAction &SaveViewAction() { return *SaveViewAs1; }
     QAction &ClearViewAction() { return *ClearView1; }
+    QAction &UndoClearAction() { return *UndoClear1; }
+    QAction &CutAction() { return *Cut1; }
+    QAction &CopyAction() { return *Copy1; }
+    QAction &PasteAction() { return *Paste1; }
+    QAction &SelectAllAction() { return *SelectAll1; }
     QAction &ZoomInAction() { return *ZoomIn1; }
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
@@ -102,6 +107,7 @@ public:
     void RecordToFile1Click(QObject *Sender);
     void SaveViewAs1Click(QObject *Sender);
     void ClearView1Click(QObject *Sender);
+    void UndoClear1Click(QObject *Sender);
     void ShowArrivalTimes1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
@@ -121,6 +127,8 @@ private:
     void bindView();
     void bindNotices();
     void bindFind();
+    void bindEditing();
+    void showEditing();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     void showRecording();

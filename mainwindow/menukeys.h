@@ -7,12 +7,18 @@
 //   Connect          Ctrl+K               Setup...     Ctrl+, (Ctrl+Shift+S is Save As elsewhere)
 //   Find...          Find (Ctrl+F)        Find Next    FindNext (F3)
 //   Find Previous    FindPrevious (Shift+F3)
+//   Undo Clear View  Undo (Ctrl+Z)        Cut          Cut (Ctrl+X)
+//   Copy             Copy (Ctrl+C)        Paste        Paste (Ctrl+V)
+//   Select All       SelectAll (Ctrl+A)
+// The view takes its editing keys itself while it has the focus (so does the find field); the
+// items' keys act when the focus is elsewhere.
 
 class QAction;
 
 struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
+    QAction *undoClear, *cut, *copy, *paste, *selectAll;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

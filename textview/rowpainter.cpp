@@ -1,20 +1,13 @@
 #include "textview/rowpainter.h"
 
+#include "textview/markcolour.h"
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace kx4 {
-
-namespace {
-
-QColor mixed(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
-}
-
-} // namespace
 
 // One row's place: its bytes, where its columns are drawn, and the preedit's cells in it.
 struct RowPainter::Row {
@@ -119,7 +112,7 @@ void RowPainter::paintMarks(QPainter &painter, const QPalette &colours, const Ro
 {
     for (const TextRange &r : m_highlights)
         if (row.Meets(r))
-            painter.fillRect(row.Span(r), mixed(colours.color(QPalette::Highlight), colours.color(QPalette::Base)));
+            painter.fillRect(row.Span(r), kx4::MatchMarkColour(colours));
     if (frame.selection.from < frame.selection.to && row.Meets(frame.selection))
         painter.fillRect(row.Span(frame.selection), colours.color(QPalette::Highlight));
 }

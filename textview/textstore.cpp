@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -426,12 +427,59 @@ void TextStore::renumberFrom(std::size_t index)
 
 void TextStore::Clear()
 {
+    DropKept();
     m_growth.Released(m_size);
     std::vector<std::unique_ptr<Chunk>>().swap(m_chunks);
     m_reserveInUse = nullptr;
     m_size = 0;
     ++m_edits;
     tell(kx4::StoreChange::Edited);
+}
+
+// The chunks move aside as they are: nothing is copied, and the memory stays taken until
+// they are dropped.
+void TextStore::ClearKeeping()
+{
+    DropKept();
+    m_kept.swap(m_chunks);
+    m_keptSize = m_size;
+    m_reserveInUse = nullptr; // a reserve's chunk among them is an ordinary one now
+    m_size = 0;
+    ++m_edits;
+}
+
+void TextStore::DropKept()
+{
+    m_growth.Released(m_keptSize);
+    std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
+    m_keptSize = 0;
+}
+
+bool TextStore::RestoreKept()
+{
+    if (m_kept.empty() || m_kept.back()->bytes.empty())
+        return false;
+    std::string &lastBytes = m_kept.back()->bytes;
+    const bool open = lastBytes.back() != '\n';
+    try {
+        std::vector<std::unique_ptr<Chunk>> joined;
+        joined.reserve(m_kept.size() + m_chunks.size() + 1);
+        if (open)
+            lastBytes.append("\r\n", 2);
+        std::move(m_kept.begin(), m_kept.end(), std::back_inserter(joined));
+        std::move(m_chunks.begin(), m_chunks.end(), std::back_inserter(joined));
+        m_chunks.swap(joined);
+    } catch (const std::bad_alloc &) {
+        if (open && lastBytes.back() == '\n')
+            lastBytes.resize(lastBytes.size() - 2);
+        return false;
+    }
+    m_size += m_keptSize + (open ? 2 : 0);
+    std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
+    m_keptSize = 0;
+    ++m_edits;
+    renumberFrom(0);
+    return true;
 }
 
 qint64 TextStore::realLines() const

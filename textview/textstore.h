@@ -31,7 +31,12 @@
 //   AppendFromReserve(line)  the same without a stamp, into the chunk kept aside when the memory
 //                            is gone; false when that is used up too.
 //   Replace(from, to, bytes) replaces the bytes [from, to) with `bytes`; Insert, Remove.
-//   Clear()                  empties the store.
+//   Clear()                  empties the store (and drops what ClearKeeping kept).
+//   ClearKeeping()           empties it as Clear() does, keeping what it held aside, whole, in
+//                            place of anything kept before; KeptSize() is its bytes.
+//   RestoreKept()            puts what was kept ahead of what the store holds now (a last line
+//                            it left open gets its CR LF); false when memory runs out, and
+//                            then nothing changed. DropKept() frees it.
 //   ByteSize(), LineCount(), EndsInOpenLine()
 //   LineAt(i)                line i's bytes without its line end (valid until the next change)
 //                            and its stamp.
@@ -86,6 +91,10 @@ public:
     [[nodiscard]] bool Insert(qint64 at, std::string_view bytes) { return Replace(at, at, bytes); }
     [[nodiscard]] bool Remove(qint64 from, qint64 to) { return Replace(from, to, {}); }
     void Clear();
+    void ClearKeeping();
+    [[nodiscard]] bool RestoreKept();
+    void DropKept();
+    qint64 KeptSize() const { return m_keptSize; }
 
     qint64 ByteSize() const { return m_size; }
     qint64 LineCount() const;
@@ -148,4 +157,6 @@ private:
     qint64 m_size = 0;
     quint64 m_edits = 0;
     mutable std::vector<kx4::StoreReader *> m_readers; // hearing is no change of the store
+    std::vector<std::unique_ptr<Chunk>> m_kept; // what ClearKeeping() emptied
+    qint64 m_keptSize = 0;
 };

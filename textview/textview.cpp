@@ -2,6 +2,7 @@
 
 #include "textview/textview.h"
 
+#include "textview/markcolour.h"
 #include "textview/textviewaccessible.h"
 
 #include <QAccessible>
@@ -98,11 +99,11 @@ void TextView::StoreChanged(kx4::StoreChange change)
     }
 }
 
-void TextView::Clear()
+void TextView::Clear(bool keep)
 {
     const std::string removed = QAccessible::isActive() && m_store.ByteSize() <= kAccessibleNotice
         ? m_store.Bytes(0, m_store.ByteSize()) : std::string();
-    m_store.Clear();
+    keep ? m_store.ClearKeeping() : m_store.Clear();
     m_caret = m_anchor = 0;
     m_firstLine = 0;
     m_xOffset = 0;
@@ -115,6 +116,28 @@ void TextView::Clear()
         syncBars();
         viewport()->update();
     }
+}
+
+bool TextView::UndoClear()
+{
+    const qint64 sizeBefore = m_store.ByteSize();
+    const qint64 linesBefore = m_store.LineCount();
+    const bool following = Following();
+    if (!m_store.RestoreKept()) {
+        QApplication::beep();
+        return false;
+    }
+    const qint64 added = m_store.ByteSize() - sizeBefore;
+    m_caret += added;
+    m_anchor += added;
+    if (!following)
+        m_firstLine += m_store.LineCount() - linesBefore;
+    if (QAccessible::isActive() && added <= kAccessibleNotice) {
+        QAccessibleTextInsertEvent event(this, 0, QString::fromLatin1(m_store.Bytes(0, added)));
+        QAccessible::updateAccessibility(&event);
+    }
+    drawWhole();
+    return true;
 }
 
 bool TextView::showing() const

@@ -28,8 +28,10 @@
 // Ctrl+Home/End; input methods and dead keys; zoom with Ctrl+wheel. Enter inserts nothing, and
 // no key with Ctrl, Alt or Meta types: those are the window's (its zoom keys among them). The
 // context menu has the edit commands. No other editor command exists (nothing cuts,
-// duplicates, swaps or changes the case of a line by a key), and there is no undo: it would
-// need a record of the received text the operator deletes.
+// duplicates, swaps or changes the case of a line by a key), and no edit is undone: that would
+// need a record of the received text the operator deletes. Only a whole clear can be taken
+// back (Clear(true), UndoClear()). Copies (the clipboard, the primary selection) carry the
+// platform's line ends (platform/viewtext.h, CopyText); the store keeps its CR LFs.
 //
 // Functions
 //   Store()                      the bytes, read only.
@@ -37,7 +39,12 @@
 //                                view is then unchanged).
 //   AppendFromReserve(line)      a line of the program's own, from the store's reserve when the
 //                                memory is gone (TextStore::AppendFromReserve).
-//   Clear()                      empties the view.
+//   Clear(keep)                  empties the view; with `keep` what it held stays aside
+//                                (TextStore::ClearKeeping) for UndoClear(), else it is gone.
+//   UndoClear()                  puts what the last kept clear emptied back ahead of the
+//                                lines that came since; the same lines stay on screen unless
+//                                the view follows. False when nothing is kept or no memory.
+//   KeptForUndo(), DropUndo()    the bytes kept for it; frees them.
 //   Caret(), Anchor(), Selection(), SetSelection(anchor, caret), SelectedBytes()
 //   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
 //   FirstVisibleLine(), LinesOnScreen(), ScrolledToBottom(), Following()
@@ -89,7 +96,10 @@ public:
     const TextStore &Store() const { return m_store; }
     bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
     bool AppendFromReserve(std::string_view line); // the program's own, when memory is gone
-    void Clear();
+    void Clear(bool keep = false);
+    bool UndoClear();
+    qint64 KeptForUndo() const { return m_store.KeptSize(); }
+    void DropUndo() { m_store.DropKept(); }
 
     qint64 Caret() const { return m_caret; }
     qint64 Anchor() const { return m_anchor; }

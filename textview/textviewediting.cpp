@@ -36,7 +36,7 @@ protected:
             return {};
         if (!m_view || m_view->Store().EditCount() != m_edits)
             return QString();
-        return QString::fromLatin1(m_view->Store().Bytes(m_range.from, m_range.to));
+        return CopyText(m_view->Store().Bytes(m_range.from, m_range.to));
     }
 
 private:
@@ -122,7 +122,7 @@ void TextView::DeleteSelection()
 void TextView::Copy()
 {
     if (HasSelection())
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(SelectedBytes()));
+        QGuiApplication::clipboard()->setText(CopyText(SelectedBytes()));
 }
 
 void TextView::Cut()

@@ -2,6 +2,7 @@
 // found matches behind the right cells, the selected bytes in their own colour, the caret, and
 // a margin that shows each line's text right-aligned before the text.
 
+#include "textview/markcolour.h"
 #include "textview/rowpainter.h"
 
 #include <QFontDatabase>
@@ -116,7 +117,8 @@ private slots:
     }
 
     // The selection's cells are Highlight with its bytes in HighlightedText; a found match's cells
-    // are between Highlight and Base; the cells beside them stay Base.
+    // take the marks' colour (its contrast is the match marks' test's); the cells beside them
+    // stay Base.
     void selectionAndMatchesColourTheirCells()
     {
         Rows r({{"H    H", kNoStamp}, {"H    H", kNoStamp}, {"HH", kNoStamp}});
@@ -128,7 +130,7 @@ private slots:
         QImage image = r.paint(frame, 3);
         const QColor h = r.colours.color(QPalette::Highlight), b = r.colours.color(QPalette::Base);
         const QSet<QRgb> highlight{h.rgb()}, base{b.rgb()};
-        const QSet<QRgb> mark{QColor((h.red() + b.red()) / 2, (h.green() + b.green()) / 2, (h.blue() + b.blue()) / 2).rgb()};
+        const QSet<QRgb> mark{kx4::MatchMarkColour(r.colours).rgb()};
         QCOMPARE(coloursIn(image, r.cell(0, 1)), highlight);
         QCOMPARE(coloursIn(image, r.cell(0, 2)), highlight);
         QCOMPARE(coloursIn(image, r.cell(0, 3)), base);

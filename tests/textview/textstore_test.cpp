@@ -243,3 +243,94 @@ TEST(TextStore, readersAndStoresGoInEitherOrder)
     EXPECT_EQ(reader.heard, std::vector<kx4::StoreChange>{kx4::StoreChange::Appended});
     first.reset(); // before its reader: the reader's going must not touch it (ASan)
 }
+
+namespace {
+
+std::string whole(const TextStore &store)
+{
+    return store.Bytes(0, store.ByteSize());
+}
+
+// Every line's bytes and stamp, read line by line, to see the line index is whole.
+std::vector<std::pair<std::string, qint64>> linesOf(const TextStore &store)
+{
+    std::vector<std::pair<std::string, qint64>> lines;
+    for (qint64 i = 0; i < store.LineCount(); ++i)
+        lines.emplace_back(std::string(store.LineAt(i).bytes), store.LineAt(i).stamp);
+    return lines;
+}
+
+} // namespace
+
+// Cleared keeping, the lines come back ahead of those added since, with their stamps, in
+// the very bytes they were held in; the line numbers and positions run on across them.
+TEST(TextStore, keptLinesComeBackAheadOfTheNewOnesUncopied)
+{
+    TextStore store(16);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(store.AppendLine("kept " + std::to_string(i), 1000 + i));
+    const char *first = store.LineAt(0).bytes.data();
+    const qint64 held = store.ByteSize();
+    store.ClearKeeping();
+    EXPECT_EQ(store.ByteSize(), 0);
+    EXPECT_EQ(store.LineCount(), 1);
+    EXPECT_EQ(store.KeptSize(), held);
+    ASSERT_TRUE(store.AppendLine("new", 5));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(store.KeptSize(), 0);
+    EXPECT_EQ(store.LineAt(0).bytes.data(), first);
+    std::vector<std::pair<std::string, qint64>> expected;
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) {
+        expected.emplace_back("kept " + std::to_string(i), 1000 + i);
+        bytes += "kept " + std::to_string(i) + "\r\n";
+    }
+    expected.emplace_back("new", 5);
+    expected.emplace_back("", kNoStamp);
+    EXPECT_EQ(linesOf(store), expected);
+    EXPECT_EQ(whole(store), bytes + "new\r\n");
+    EXPECT_EQ(store.ByteSize(), held + 5);
+    EXPECT_EQ(store.LineOf(held), 10);
+    EXPECT_EQ(store.LineStart(10), held);
+    EXPECT_FALSE(store.RestoreKept()); // once
+}
+
+TEST(TextStore, aKeptOpenLineIsEndedBeforeTheNewLines)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine("received", 7));
+    ASSERT_TRUE(store.Insert(store.ByteSize(), "typed"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("new", 8));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "received\r\ntyped\r\nnew\r\n");
+    EXPECT_EQ(linesOf(store), (std::vector<std::pair<std::string, qint64>>{
+                                  {"received", 7}, {"typed", kNoStamp}, {"new", 8}, {"", kNoStamp}}));
+}
+
+// Only the last clear is kept; a plain clear or a drop keeps nothing, and an edit after the
+// return works across the seam.
+TEST(TextStore, onlyTheLastKeepingClearComesBack)
+{
+    TextStore store(16);
+    ASSERT_TRUE(store.AppendLine("first"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("second"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("third"));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "second\r\nthird\r\n");
+    ASSERT_TRUE(store.Replace(3, 10, "-"));
+    EXPECT_EQ(whole(store), "sec-ird\r\n");
+    EXPECT_EQ(store.LineCount(), 2);
+
+    store.ClearKeeping();
+    store.Clear();
+    EXPECT_EQ(store.KeptSize(), 0);
+    EXPECT_FALSE(store.RestoreKept());
+    ASSERT_TRUE(store.AppendLine("x"));
+    store.ClearKeeping();
+    store.DropKept();
+    EXPECT_FALSE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "");
+}
