@@ -17,7 +17,9 @@
 // - A file that another recorder holds (another window or program) is refused with one failure
 //   like any other; RefusedPath() then names it until the next Start.
 // - Memory is bounded: bytes queued and being written are at most the queue limit (16 MiB). A
-//   batch that would pass it stops the recording instead: the disk does not keep up.
+//   batch that would pass it stops the recording instead: the disk does not keep up. Beside
+//   them the file keeps what it wrote until the name is seen to hold it: at most 4 MiB and
+//   one write (RecordFile).
 // - Any failure stops the recording with one failure, an exception of the program's family
 //   naming the file, delivered later on the UI thread to the failure sink it is given (never
 //   from inside Feed), and then OnStopped is called. Nothing else is written after it; the
