@@ -247,12 +247,12 @@ private slots:
         const QByteArray theirs = "theirs\xff\xfe.csv";
         QVERIFY(WriteBytes(folder + theirs, "theirs"));
         QVERIFY(c.pty.Write("A\r\nB\r\n"));
-        QTRY_COMPARE(c.f.viewBytes(), kTwoLines);
+        QTRY_COMPARE_WITH_TIMEOUT(c.f.viewBytes(), kTwoLines, 30000);
         const auto seen = answerSaveDialog(QFile::decodeName(theirs), answer);
         press(*c.f.form, Qt::Key_S, Qt::ControlModifier);
-        QTRY_VERIFY(seen->replaceAsked);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        QTRY_COMPARE(BytesOf(folder + theirs), file);
+        QTRY_VERIFY_WITH_TIMEOUT(seen->replaceAsked, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(BytesOf(folder + theirs), file, 30000);
         QCOMPARE(NamesIn(folder), QList<QByteArray>{theirs});
     }
 

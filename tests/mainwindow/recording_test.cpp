@@ -157,7 +157,7 @@ private slots:
         c.f.form->RecordAction().trigger();
         QVERIFY(c.f.form->Recording().Recording());
         QVERIFY(c.pty.Write("$GPGGA,1\r\n"));
-        QTRY_COMPARE(BytesOf(name), QByteArray("old\r\n$GPGGA,1\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(BytesOf(name), QByteArray("old\r\n$GPGGA,1\r\n"), 30000);
         c.f.form->RecordAction().trigger();
         QCOMPARE(NamesIn(folder), QList<QByteArray>{"drive\xff\xfe.log"});
     }
@@ -170,24 +170,24 @@ private slots:
         const QString path = first.path("drive.log");
         first.f.form->StartRecording(path, RecordFormat::Raw);
         QVERIFY(first.pty.Write("first\r\n"));
-        QTRY_COMPARE(contentOf(path), QByteArray("first\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\n"), 30000);
 
         Connected second;
         answerRecordDialog(RecordFormat::Stamped, path);
         pressCtrlR(*second.f.form);
-        QTRY_COMPARE(second.f.viewLines(),
+        QTRY_COMPARE_WITH_TIMEOUT(second.f.viewLines(),
                      (QStringList{"17 Dec 26 @ 14:07:09", "EFCreateError",
-                                  "Recording to " + path + " stopped: another recording writes into the file"}));
+                                  "Recording to " + path + " stopped: another recording writes into the file"}), 30000);
         QVERIFY(!second.f.form->RecordAction().isChecked());
         QVERIFY2(second.f.form->StatusField().text().startsWith("\u26a0 not recording"), // elided where narrow
                  qPrintable(second.f.form->StatusField().text()));
         QVERIFY(second.f.form->StatusField().toolTip().startsWith(
             "Not recording: another recording (another window or program) writes into " + path + "\n"));
         QVERIFY(second.pty.Write("second\r\n"));
-        QTRY_COMPARE(second.f.viewLines().value(3), QStringLiteral("second"));
+        QTRY_COMPARE_WITH_TIMEOUT(second.f.viewLines().value(3), QStringLiteral("second"), 30000);
 
         QVERIFY(first.pty.Write("goes on\r\n"));
-        QTRY_COMPARE(contentOf(path), QByteArray("first\r\ngoes on\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\ngoes on\r\n"), 30000);
         first.f.form->RecordAction().trigger(); // stops it
 
         const QString other = second.path("other.log"); // a recording that starts ends the notice

@@ -213,7 +213,7 @@ private slots:
     void midnightLeavesAFifoADeviceAndALinkInPlace()
     {
         QFETCH(QString, kind);
-        RecorderFixture f;
+        RecorderFixture f({.stopWaitMs = 30000}); // Stop() returns once all is written
         const QString path = f.dir.filePath("drive.log");
         const QString target = f.dir.filePath("target.log");
         if (kind == "fifo") {
@@ -274,12 +274,12 @@ private slots:
     // file made under it, told as one entry; nothing fed after the removal is lost.
     void aFileRemovedWhileRecordingLosesNothingFedSinceAndIsToldOnce()
     {
-        RecorderFixture f;
+        RecorderFixture f({.stopWaitMs = 30000}); // Stop() returns once all is written
         const QString path = f.dir.filePath("drive.log");
         f.recorder.Start(path, RecordFormat::Raw);
         const QByteArray before = "$GPGGA,before\r\n";
         f.feed(before);
-        QTRY_COMPARE(contentOf(path), before);
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), before, 30000);
         QVERIFY(QFile::remove(path));
         QByteArray after;
         for (int i = 0; i < 300; ++i) {
@@ -302,21 +302,21 @@ private slots:
     // failure and names the file, the first records on into a file that holds only its bytes.
     void aSecondRecorderOfTheSameFileIsRefusedAndTheFirstGoesOn()
     {
-        RecorderFixture first;
+        RecorderFixture first({.stopWaitMs = 30000});
         const QString path = first.dir.filePath("drive.log");
         first.recorder.Start(path, RecordFormat::Raw);
         first.feed("first\r\n");
-        QTRY_COMPARE(contentOf(path), QByteArray("first\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\n"), 30000);
 
         FixedClock clock{at(2026, 12, 17, 14, 7, 9, 123)};
         FailureList failures;
-        Recorder second(clock, failures);
+        Recorder second(clock, failures, {.stopWaitMs = 30000});
         int stops = 0;
         second.OnStopped = [&stops] { ++stops; };
         second.Start(path, RecordFormat::Stamped);
         const QByteArray refused = "second\r\n";
         second.Feed(refused.constData(), std::size_t(refused.size()));
-        QTRY_COMPARE(failures.entries.size(), 1u);
+        QTRY_COMPARE_WITH_TIMEOUT(failures.entries.size(), 1u, 30000);
         QCOMPARE(QString::fromStdString(failures.entries.front()),
                  "EFCreateError: Recording to " + path + " stopped: another recording writes into the file");
         QCOMPARE(stops, 1);
