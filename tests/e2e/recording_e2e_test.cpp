@@ -2,7 +2,8 @@
 // sent (every byte value, marker runs, a flood), written within a second while it runs, complete
 // after SIGTERM and after a lost device; a stamped record has the lines behind increasing local
 // stamps; a folder it may not write, a full file system and a removed folder each stop the
-// recording with one entry while reception goes on; a second program given the same record is
+// recording with one entry while reception goes on; a record removed while recording is made
+// again with nothing lost; a second program given the same record is
 // refused; a record name that is not UTF-8 is those bytes on disk; and a record replays through
 // gps-sim --play into the program byte for byte.
 
@@ -390,6 +391,50 @@ private slots:
         QVERIFY(view.contains("received after the failure\r\n"));
         QCOMPARE(view.count("Recording to "), 1);
         QVERIFY(receiver.Running());
+    }
+
+    // The record removed while the device sends: the file is made again under its name with
+    // every byte that came after the removal, and one entry says so.
+    void aRecordRemovedWhileRecordingIsMadeAgainWithNothingLost()
+    {
+        Pty device;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "drive.log", "--connect", device.SlavePath()});
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QVERIFY(syncReceiving(receiver, device));
+        const QString record = QDir(receiver.Folder()).filePath("drive.log");
+        const QByteArray before = flood(100'000);
+        QVERIFY(device.Write(before));
+        const QByteArray settledBefore = settle(receiver, device);
+        QVERIFY(!settledBefore.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(contentOf(record).endsWith(settledBefore), 30000);
+        QVERIFY(QFile::remove(record));
+        const QByteArray after = flood(200'000);
+        QVERIFY(device.Write(after));
+        const QByteArray settledAfter = settle(receiver, device);
+        QVERIFY(!settledAfter.isEmpty());
+
+        const QString message = "Recording to " + record
+                                + ": the file was removed or moved away and is made again under its name, with what "
+                                  "was written since it was last there";
+        const QRegularExpression entry(QStringLiteral(R"((^|\r\n)\d\d \S+ \d\d @ \d\d:\d\d:\d\d\r\nRecorder\r\n%1\r\n)")
+                                           .arg(QRegularExpression::escape(message)));
+        const QDeadlineTimer deadline(30000);
+        QByteArray view = settledView(receiver);
+        while (!deadline.hasExpired() && !entry.match(QString::fromLatin1(view)).hasMatch()) {
+            QVERIFY(!settle(receiver, device).isEmpty());
+            view = settledView(receiver);
+        }
+        QVERIFY2(entry.match(QString::fromLatin1(view)).hasMatch(), view.right(2000).constData());
+        QCOMPARE(view.count("the file was removed"), 1);
+        QVERIFY(endBySigterm(receiver));
+
+        // What came before the removal may be there from the last look at the name on (the
+        // sync's saves included); everything after it is, in order.
+        const QByteArray made = contentOf(record);
+        const qsizetype at = made.indexOf(after + settledAfter);
+        QVERIFY2(at >= 0, QByteArray::number(made.size()).constData());
+        QVERIFY2((kForcedCsvSave.repeated(1000) + before + settledBefore).endsWith(made.left(at)),
+                 (QByteArray::number(at) + " bytes before: " + made.left(std::min<qsizetype>(at, 300))).constData());
     }
 
     // Two programs given one record: the second is refused with one entry and receives on; the
