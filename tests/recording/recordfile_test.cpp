@@ -1,6 +1,7 @@
 // The record's file on the writer's side: parts of one day moved aside under dated names that
 // never replace a file, an existing file continued, the name that always holds the file being
-// written, and the ways a write fails, each naming the file.
+// written with every byte since it was last seen, a file another recorder holds refused, a name
+// that is not UTF-8 kept as its bytes, and the ways a write fails, each naming the file.
 
 #include "recordingfixture.h"
 
