@@ -9,6 +9,7 @@
 #include "platform/desktopopener.h"
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
+#include "platform/filenames.h"
 #include "serial/comsetupfrm.h"
 #include "serial/systemerror.h"
 
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -260,6 +260,10 @@ void TForm1::StartRecording(const QString &path, RecordFormat format)
 void TForm1::showRecording()
 {
     RecordToFile1->setChecked(m_recorder.Recording());
+    const QString refused = m_recorder.RefusedPath();
+    if (!refused.isEmpty() && refused != m_field.refusedRecord)
+        qInfo("Notice: not recording: another recording writes %s", qPrintable(refused));
+    m_field.refusedRecord = refused;
     showStatusField();
 }
 
@@ -305,7 +309,7 @@ void TForm1::SaveViewAs1Click(QObject *)
     const std::optional<QString> path =
         AskForViewFile(this, m_connection.ReportDirectory(), m_connection.NextReportName());
     if (path)
-        m_connection.SaveViewAs(*path, QFileInfo::exists(*path));
+        m_connection.SaveViewAs(*path, FileExists(*path));
 }
 
 // A margin beside the text, not part of it: copying, saving and reports stay as they were.

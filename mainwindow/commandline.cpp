@@ -87,8 +87,9 @@ CommandLine ParseCommandLine(const QStringList &given)
     parser.addOption(commands);
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("Record every byte the port delivers into FILE (appended to; a new part each "
-                       "day, the finished one moved aside as FILE's name with the date in it)."),
+        QStringLiteral("Record every byte the port delivers into FILE (appended to; a regular file gets "
+                       "a new part each day, the finished one moved aside as FILE's name with the date "
+                       "in it; a FIFO, a device or a link's target is written through)."),
         QStringLiteral("FILE"));
     parser.addOption(record);
     const QCommandLineOption recordFormat(

@@ -89,6 +89,10 @@ std::vector<StatusField::Piece> StatusField::pieces() const
     return {
         {checksumSaves ? QStringLiteral("\u26a0 NMEA checksums save reports: ") + kRemedy : QString(), 0},
         {openFailure ? openFailureText(*openFailure, unopenedReport) : QString(), 0},
+        {refusedRecord.isEmpty() ? QString()
+                                 : QStringLiteral("\u26a0 not recording: another recording writes ")
+                                       + QFileInfo(refusedRecord).fileName(),
+         0},
         {waiting ? QStringLiteral("waiting for the device")
                        + (waitFailure.isEmpty() ? QString() : QStringLiteral(": ") + waitFailure)
                  : QString(),
@@ -139,6 +143,9 @@ QString StatusField::ToolTip() const
                                                   "mode: choose ") + kRemedy
                                  : QString(),
                    openFailure ? OpenFailureNotice(*openFailure, unopenedReport) : QString(),
+                   refusedRecord.isEmpty() ? QString()
+                                           : QStringLiteral("Not recording: another recording (another window or "
+                                                            "program) writes into ") + refusedRecord,
                    waiting ? QStringLiteral("Waiting for the device: its port is tried once a second")
                                  + (waitFailure.isEmpty() ? QString()
                                                           : QStringLiteral("; the last attempt failed: ") + waitFailure)

@@ -4,7 +4,8 @@
 // out, the others are shown in this order, " · " between them:
 //   notices     "⚠ NMEA checksums save reports: Communications → Device commands → Lines of
 //               their own" (a standard receiver in the runs mode), "⚠ report not opened: ..."
-//               (the desktop has no opener, or no program for the report's type)
+//               (the desktop has no opener, or no program for the report's type), "⚠ not
+//               recording: another recording writes drive.log" (a file already recorded)
 //   waiting     "waiting for the device" while a port that cannot be opened yet is waited for,
 //               with why once an attempt failed otherwise than before: "waiting for the
 //               device: permission denied (13)"
@@ -40,6 +41,7 @@ struct StatusField {
     bool checksumSaves = false;            // checksums commanded saves in the runs mode
     std::optional<OpenFailure> openFailure; // the last report could not be opened
     QString unopenedReport;                // that report's path
+    QString refusedRecord;                 // a record refused: another recording writes it
 
     QString Text() const;    // empty when no piece says anything
     // The text without the pieces that give way first, as far as needed to fit `room` as

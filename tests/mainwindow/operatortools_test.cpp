@@ -4,6 +4,7 @@
 
 #include "formfixture.h"
 
+#include "tests/support/bytenames.h"
 #include "linkeddevice.h"
 #include "tests/support/pty.h"
 
@@ -15,11 +16,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,7 +91,11 @@ struct DialogSeen {
 void typeAndEnter(QFileDialog *dialog, QLineEdit *edit, const QString &name, bool closes, int attemptsLeft = 250)
 {
     edit->selectAll();
-    QTest::keyClicks(edit, name);
+    const bool typable = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x7f; });
+    if (typable)
+        QTest::keyClicks(edit, name);
+    else
+        edit->insert(name); // as pasted: keys type ASCII only
     QTest::keyClick(edit, Qt::Key_Return);
     if (closes && dialog->isVisible() && attemptsLeft > 0)
         QTimer::singleShot(20, dialog, [=] { typeAndEnter(dialog, edit, name, closes, attemptsLeft - 1); });
@@ -334,6 +342,36 @@ private slots:
         QTRY_COMPARE(c.f.viewLines(), view);
         QCOMPARE(contentOf(c.f.dir.filePath("mine.csv")), file);
         QCOMPARE(QDir(c.f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.csv"});
+    }
+
+    // A file the dialog shows with replacement characters, its name not UTF-8, is the file the
+    // system holds: replaced after the same question as any file, kept on a "No", and no file
+    // of the shown name is made.
+    void saveIntoANameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<Replace>("answer");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("yes") << Replace::Yes << kTwoLines;
+        QTest::newRow("no") << Replace::No << QByteArray("theirs");
+    }
+
+    void saveIntoANameThatIsNotUtf8()
+    {
+        QFETCH(Replace, answer);
+        QFETCH(QByteArray, file);
+        Connected c;
+        const QByteArray folder = QFile::encodeName(c.f.dir.path()) + '/';
+        const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+        const QByteArray theirs = "theirs\xff\xfe.csv";
+        QVERIFY(WriteBytes(folder + theirs, "theirs"));
+        QVERIFY(c.pty.Write("A\r\nB\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.f.viewBytes(), kTwoLines, 30000);
+        const auto seen = answerSaveDialog(QFile::decodeName(theirs), answer);
+        press(*c.f.form, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(seen->replaceAsked, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(BytesOf(folder + theirs), file, 30000);
+        QCOMPARE(NamesIn(folder), QList<QByteArray>{theirs});
     }
 
     // A save that fails is an entry in the view, as a device's save is; no part of a file stays.

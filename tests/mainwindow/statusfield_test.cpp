@@ -136,6 +136,12 @@ private slots:
             f.unopenedReport = "/home/op/Report05-03-2009_14-07-09.txt";
         }) << "\u26a0 report not opened: no program for .txt files"
            << "/home/op/Report05-03-2009_14-07-09.txt was not opened: no program opens .txt files";
+        QTest::newRow("a record another recording writes") << with([](StatusField &f) {
+            f.refusedRecord = "/home/op/drives/drive.log";
+            f.port = port("ttyUSB0");
+        }) << "\u26a0 not recording: another recording writes drive.log \u00b7 ttyUSB0 \u00b7 9600 8N1"
+           << "Not recording: another recording (another window or program) writes into /home/op/drives/drive.log\n"
+              "Port ttyUSB0, 9600 baud 8N1, no flow control";
         QTest::newRow("everything, in order") << with([](StatusField &f) {
             f.checksumSaves = true;
             f.openFailure = OpenFailure::NoOpener;
