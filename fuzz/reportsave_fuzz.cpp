@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/exceptions.h"
 #include "platform/shellopener.h"
-#include "receiver/freespace.h"
+#include "platform/freespace.h"
 #include "receiver/memorylines.h"
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"

@@ -2,7 +2,7 @@
 // The report save: writes everything the text view holds into a new file named after the local
 // time, asks the desktop to open it, and confirms the save in the view.
 
-#include "receiver/freespace.h"
+#include "platform/freespace.h"
 
 #include <QDateTime>
 #include <QString>

@@ -40,7 +40,7 @@
 //                         it; empty when it was not.
 //   OnStopped             called on the UI thread when a failure has ended the recording.
 
-#include "receiver/freespace.h"
+#include "platform/freespace.h"
 #include "recording/recordformat.h"
 #include "recording/stampedlines.h"
 

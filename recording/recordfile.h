@@ -22,7 +22,7 @@
 //   again; when that fails (the folder is gone) the recording fails. What is kept is bounded:
 //   a write that would take it past kMostUnconfirmedBytes checks the name first, so no more
 //   than that and one write is ever kept.
-// - The free-space floor of reports (receiver/freespace.h): a write into a file that would
+// - The free-space floor of reports (platform/freespace.h): a write into a file that would
 //   leave less free fails before a byte of it is written.
 // - A stamped record that continues a file whose last line has no line feed (an earlier run
 //   ended inside a line) begins on a line of its own.
@@ -41,7 +41,7 @@
 //   StoppedMessage(path, why)  "Recording to <path> stopped: <why>", every failure's message.
 //   MadeAgainMessage(path)     what OnMadeAgain's entry says.
 
-#include "receiver/freespace.h"
+#include "platform/freespace.h"
 #include "recording/recordformat.h"
 
 #include <QByteArray>

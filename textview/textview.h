@@ -68,6 +68,7 @@
 #include "textview/textstore.h"
 
 #include "platform/arrivaltime.h"
+#include "receiver/receivestate.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -81,7 +82,8 @@ class QMenu;
 
 inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms of its read
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
-inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
+// No device line is longer than the interpreter's line buffer: the view scrolls that far.
+inline constexpr int kWidestLine = int(kLineBufferSize);
 inline constexpr int kArrivalTimeCells = kx4::kClockTextCells;
 
 class TextView final : public QAbstractScrollArea, private kx4::StoreReader {

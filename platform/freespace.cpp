@@ -1,4 +1,4 @@
-#include "receiver/freespace.h"
+#include "platform/freespace.h"
 
 #include "platform/filenames.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// The room left on the file system that holds the report folder. A device decides when a report
-// is written and the report holds the whole view, so without a floor a fast feed of save
-// commands fills the disk in seconds; a report that would leave less than the floor free is
-// not written at all.
+// The room left on a file system, and the floor that reports and records leave free. A device
+// decides when a report is written and the report holds the whole view, so without a floor a
+// fast feed of save commands fills the disk in seconds; a report (or a record's write) that
+// would leave less than the floor free is not written at all.
 
 #include <QString>
 #include <QtGlobal>
