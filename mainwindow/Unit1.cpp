@@ -22,7 +22,6 @@
 
 #include <utility>
 
-TForm1 *Form1 = nullptr;
 
 namespace {
 

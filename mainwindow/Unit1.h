@@ -152,4 +152,3 @@ private:
     ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
 };
 
-extern TForm1 *Form1;

@@ -71,13 +71,11 @@ int main(int argc, char *argv[])
         app.SetTitle(kTitle);
         ApplyDesktopIdentity(app);
         InstallTranslations(app);
-        TForm1 form;
-        Form1 = &form;
-        applyCommandLine(form, commandLine);
-        const auto termination = ExitOnTerminationSignals(form);
-        form.show();
+        TForm1 Form1; // the one window; nothing reaches it through a global
+        applyCommandLine(Form1, commandLine);
+        const auto termination = ExitOnTerminationSignals(Form1);
+        Form1.show();
         app.exec();
-        Form1 = nullptr;
         if (const auto fatal = app.TakeFatalFailure())
             app.ShowException(*fatal);
     } catch (const EAbort &) {
