@@ -267,5 +267,9 @@ QString ReceiveInterpreter::SaveReport(ReportKind kind)
     // The command is over however the save ends: the next line starts clean instead of every
     // line feed retrying a save with a count stuck at 3.
     const auto over = qScopeGuard([this] { m_state.ResetLineAndMarkers(); });
-    return m_reports.Save(kind);
+    const QString name = m_reports.WriteAndOpen(kind);
+    if (kind == ReportKind::Text)
+        m_state.ResetLineAndMarkers();
+    m_reports.Confirm(name);
+    return name;
 }

@@ -33,8 +33,12 @@ public:
     // ...; an existing file is never replaced. Throws EFCreateError or EWriteError when the
     // file cannot be written, and EWriteError, writing nothing, when the report would leave
     // less than the free-space floor (freespace.h); a file that fails part way is removed.
-    // Nothing is then opened or confirmed.
+    // Nothing is then opened or confirmed. Save is WriteAndOpen, then Confirm: a caller that
+    // ends its command between the two calls them itself.
     QString Save(ReportKind kind);
+    QString WriteAndOpen(ReportKind kind);
+    // Appends the confirmation lines: an empty line, then "file: <name> saved.".
+    void Confirm(const QString &name);
 
     // The operator's save: writes the view into the file `path`, written, synced and named as
     // a report is and under the same floor, and confirms it; nothing is opened. The name is
@@ -50,10 +54,6 @@ public:
     static QString BaseName(ReportKind kind, const QDateTime &at);
 
 private:
-    // Writes and opens a report of `kind`; returns its name.
-    QString WriteAndOpen(ReportKind kind);
-    // Appends the confirmation lines: an empty line, then "file: <name> saved.".
-    void Confirm(const QString &name);
     // How a written report gets its name: the first free suffix, exactly the one asked for, or
     // over what has it.
     enum class Naming { FirstFree, Exactly, Over };
