@@ -59,6 +59,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     ComPort1.SetSetupDialog(ComSetupDialog());
     if (services.ports)
         ComPort1.SetPortList(std::move(services.ports));
+    if (services.statusClock)
+        m_connection.SetStatusClock(std::move(services.statusClock));
     placeOnScreen();
     bindHandlers();
     bindCommandModes();

@@ -32,6 +32,7 @@ struct TForm1Services {
     QString reportDirectory;                   // empty: the current directory
     std::shared_ptr<const PortList> ports;     // nullptr: the system's serial ports
     qint64 viewCapacity = kTextViewCapacity;
+    ConnectionControl::Milliseconds statusClock; // empty: a monotonic clock of the process
 };
 
 inline const QString kStatusReceiving = QStringLiteral("Status: Connected and receiving.");

@@ -7,6 +7,8 @@
 #include "receiver/nmeasaves.h"
 #include "serial/comport.h"
 
+#include <QElapsedTimer>
+
 #include <utility>
 
 namespace {
@@ -15,6 +17,13 @@ int errorCodeOf(const Exception &failure)
 {
     const auto *port = dynamic_cast<const EComPort *>(&failure);
     return port ? port->ErrorCode() : 0;
+}
+
+QElapsedTimer steadyStart()
+{
+    QElapsedTimer started;
+    started.start();
+    return started;
 }
 
 } // namespace
@@ -32,6 +41,7 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
     m_port.OnConnectionLost = [this](QObject *sender, int code) { ComPort1ConnectionLost(sender, code); };
     m_interpreter.SetSaveObserver([this](ReportKind kind, std::string_view line) { noteSave(kind, line); });
     m_retry.setInterval(kReconnectIntervalMs);
+    m_steady = [started = steadyStart()] { return started.elapsed(); };
     QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { attemptReconnect(); });
 }
 
@@ -81,6 +91,7 @@ void ConnectionControl::CloseForExit()
 void ConnectionControl::ComPort1RxChar(QObject *, int Count)
 {
     m_receiving = true;
+    m_lastRxChar = m_steady();
     if (Count < 1)
         return;
     m_port.ReadStr(m_received, Count);
@@ -173,12 +184,16 @@ LinkStatus ConnectionControl::TakeStatus()
 {
     if (std::exchange(m_receiving, false))
         return LinkStatus::Receiving;
-    return m_port.Connected() ? LinkStatus::Connected : LinkStatus::NotConnected;
+    if (!m_port.Connected())
+        return LinkStatus::NotConnected;
+    const bool readLately = m_lastRxChar && m_steady() - *m_lastRxChar < kReceivingWindowMs;
+    return readLately || m_port.BytesWaiting() ? LinkStatus::Receiving : LinkStatus::Connected;
 }
 
 void ConnectionControl::open()
 {
     m_receiving = false;
+    m_lastRxChar.reset();
     m_checksumSavesNoticed = false;
     m_interpreter.DropPartialInput();
     try {
@@ -198,6 +213,7 @@ void ConnectionControl::showClosed()
     m_interpreter.DropPartialInput();
     notify(false, LinkStatus::NotConnected);
     m_receiving = false;
+    m_lastRxChar.reset();
 }
 
 void ConnectionControl::closePort()

@@ -39,7 +39,12 @@
 //                       state, and starts waiting to reconnect when switched on.
 //   ReadAt()            when the batch being interpreted was read, from the clock (ms since
 //                       the epoch): the arrival of every line whose line feed it holds.
-//   TakeStatus()        the status timer's decision; takes (clears) the receiving flag.
+//   TakeStatus()        the status timer's decision; takes (clears) the receiving flag. An
+//                       open port is receiving when a received-characters event ran since
+//                       the last decision or within the last second, or bytes wait to be
+//                       read: a tick that comes right after a late one, or behind a long
+//                       picture or save, does not call a flood "not receiving".
+//   SetStatusClock(ms)  the monotonic clock (ms) the decision uses; tests give their own.
 //   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
 //   Reconnecting()      true while waiting for the lost device.
 //   ReconnectAttempts() the attempts made since the wait began.
@@ -103,6 +108,9 @@ public:
     void ComPort1RxChar(QObject *Sender, int Count);
     void ComPort1ConnectionLost(QObject *Sender, int ErrorCode);
     LinkStatus TakeStatus();
+    static constexpr qint64 kReceivingWindowMs = 1000;
+    using Milliseconds = std::function<qint64()>;
+    void SetStatusClock(Milliseconds now) { m_steady = std::move(now); }
     qint64 ReadAt() const { return m_readAt; }
 
     void SetReconnect(bool on);
@@ -146,6 +154,8 @@ private:
     QTimer m_retry;        // runs only while waiting for a lost device
     bool m_reconnect = true;
     bool m_receiving = false; // a received-characters event ran since the status was taken
+    std::optional<qint64> m_lastRxChar; // on m_steady, since the port opened
+    Milliseconds m_steady;
     int m_attempts = 0;
     bool m_waitingAfterLoss = false; // the port had been open before this wait
     int m_lastWaitCode = 0;              // the error of the last attempt, or of what began the wait

@@ -1,6 +1,14 @@
 #include "platform/throttledopener.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
+
+namespace {
+
+// Debug: each request handed on, with the time on the throttle's own clock.
+Q_LOGGING_CATEGORY(lcOpener, "kx4.platform.opener", QtInfoMsg)
+
+} // namespace
 
 ThrottledOpener::ThrottledOpener(ShellOpener &opener, Milliseconds now, qint64 intervalMs)
     : m_opener(opener), m_now(std::move(now)), m_intervalMs(intervalMs)
@@ -13,6 +21,7 @@ void ThrottledOpener::Open(const QString &file, const QString &parameters)
     if (m_lastOpened && now - *m_lastOpened < m_intervalMs)
         return;
     m_lastOpened = now;
+    qCDebug(lcOpener, "opening %s at %lld ms", qUtf8Printable(file), qlonglong(now));
     m_opener.Open(file, parameters);
 }
 

@@ -7,7 +7,7 @@
 
 void MemoryLines::Add(std::string_view line, LineSource)
 {
-    switch (m_capacity.AdmitLine(ByteSize(), qint64(line.size()) + 2)) {
+    switch (m_capacity.AdmitLine(held(), cost(line))) {
     case ViewCapacity::Verdict::Take: append(line); break;
     case ViewCapacity::Verdict::Refuse: throw EOutOfResources("RichEdit line insertion error");
     case ViewCapacity::Verdict::RefuseSilently: break;
@@ -16,7 +16,7 @@ void MemoryLines::Add(std::string_view line, LineSource)
 
 void MemoryLines::AddEntry(std::string_view line)
 {
-    if (m_capacity.AdmitEntry(ByteSize(), qint64(line.size()) + 2))
+    if (m_capacity.AdmitEntry(held(), cost(line)))
         append(line);
 }
 

@@ -15,8 +15,12 @@ class MemoryLines final : public TextLines {
 public:
     static constexpr qint64 kUnlimited = std::numeric_limits<qint64>::max() / 2;
 
-    // `capacity` bounds the content in bytes, CR LFs included.
-    explicit MemoryLines(qint64 capacity = kUnlimited) : m_capacity(capacity) {}
+    // `capacity` bounds the content in bytes, CR LFs included, and `lineCost` more for every
+    // line: what a real view's line index costs, to hold what that view holds.
+    explicit MemoryLines(qint64 capacity = kUnlimited, qint64 lineCost = 0)
+        : m_capacity(capacity), m_lineCost(lineCost)
+    {
+    }
 
     void Add(std::string_view line, LineSource source = LineSource::Device) override;
     void AddEntry(std::string_view line) override;
@@ -34,8 +38,11 @@ public:
 
 private:
     void append(std::string_view line);
+    qint64 held() const { return ByteSize() + qint64(m_lineCount) * m_lineCost; }
+    qint64 cost(std::string_view line) const { return qint64(line.size()) + 2 + m_lineCost; }
 
     std::string m_bytes;
     std::size_t m_lineCount = 0;
     ViewCapacity m_capacity;
+    qint64 m_lineCost;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // How much a text view holds, and what it does when full. A view holds at most its capacity in
-// bytes (CR LFs included). A received line that does not fit is refused, and the first refusal
+// bytes of what it costs: its bytes (CR LFs included) and whatever it keeps for each line, as
+// the view counts it (`held` and `bytes` below). A received line that does not fit is refused, and the first refusal
 // after a clear is reported (the caller throws "RichEdit line insertion error"); later ones are
 // silent, so a full view is logged once, not once per line. The program's own log entries may
 // use a fixed reserve above the capacity, so failures are still logged in a full view; an entry

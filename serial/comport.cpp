@@ -9,6 +9,7 @@
 #include "serial/readpacing.h"
 #include "serial/systemerror.h"
 
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QtGlobal>
 
@@ -16,7 +17,12 @@
 #include <climits>
 #include <utility>
 
+#include <sys/ioctl.h>
+
 namespace {
+
+// Debug: every open that failed, retries of a missing device included (they log no entry).
+Q_LOGGING_CATEGORY(lcPort, "kx4.serial", QtInfoMsg)
 
 // The error number of the QSerialPort call that just failed. Qt sets no system error for
 // the failures it detects itself (a lock file held, an unsupported setting), so those map
@@ -125,10 +131,28 @@ bool TComPort::Connected() const
     return m_port && m_port->isOpen();
 }
 
+bool TComPort::BytesWaiting() const
+{
+    if (!Connected())
+        return false;
+    int queued = 0;
+    return m_port->bytesAvailable() > 0 || (::ioctl(m_port->handle(), FIONREAD, &queued) == 0 && queued > 0);
+}
+
 void TComPort::Open()
 {
     if (Connected())
         return;
+    try {
+        open();
+    } catch (const EComPort &failure) {
+        qCDebug(lcPort, "opening %s failed: %s", qUtf8Printable(m_settings.Port), failure.Message().c_str());
+        throw;
+    }
+}
+
+void TComPort::open()
+{
     const QString device = CanonicalDevicePath(m_settings.Port);
     // Qt would take another program's UUCP lock for stale and replace it (devicelock.h).
     if (const int code = ForeignLockHolderCode(device))

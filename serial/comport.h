@@ -35,7 +35,9 @@
 //                         port is then closed again. A device without modem lines (a
 //                         pseudo-terminal) is not a refused setting. "GetCommModemStatus
 //                         function failed" when the modem lines cannot be read: the port stays
-//                         open. Does nothing when already open.
+//                         open. Does nothing when already open. Every failure is also logged
+//                         at debug level in the category kx4.serial (off unless asked for by
+//                         QT_LOGGING_RULES), so retries that log no entry can be seen.
 //   Close()               discards what is queued and closes the port. Never fails; does
 //                         nothing when already closed. An open port is also closed, and its
 //                         lock file removed, when the process ends without destroying the
@@ -49,6 +51,8 @@
 //                         not wait. "ReadFile function failed" when the read fails or the port
 //                         is closed.
 //   Connected()           true exactly while the port is open.
+//   BytesWaiting()        true while the open port holds bytes the program has not read: in
+//                         Qt's buffer or still in the kernel's queue.
 //   ShowSetupDialog()     the settings dialog, modal, centred on the screen; OK replaces the
 //                         settings. "Registry error" when the system's port list cannot be
 //                         read; no dialog is shown then. Without a dialog given, the port list
@@ -114,12 +118,15 @@ public:
     virtual void ClearBuffer(bool input, bool output);
     int ReadStr(QByteArray &str, int count);
     bool Connected() const;
+    // True while the open port has bytes not read yet, in Qt's buffer or the kernel's queue.
+    bool BytesWaiting() const;
     void ShowSetupDialog();
 
     RxCharEvent OnRxChar;
     ConnectionLostEvent OnConnectionLost;
 
 private:
+    void open(); // Open() once the port is known to be closed
     void handleReadyRead();
     void handleError(QSerialPort::SerialPortError error);
     void restAfter(qint64 batch, qint64 sinceLastUs);

@@ -48,6 +48,7 @@ struct TextStore::Chunk {
     qint64 base = kNoStamp;      // the first stamp this chunk took
     qint64 firstLine = 0;
     qint64 firstByte = 0;
+    static_assert(kLineIndexBytes == qint64(sizeof(decltype(starts)::value_type) + sizeof(decltype(offsets)::value_type)));
 
     qint64 StampOf(std::size_t line) const { return offsets[line] == kNoOffset ? kNoStamp : base + offsets[line]; }
     bool Fits(qint64 stamp) const
@@ -441,11 +442,13 @@ void TextStore::Clear()
 void TextStore::ClearKeeping()
 {
     DropKept();
+    m_keptFootprint = Footprint();
     m_kept.swap(m_chunks);
     m_keptSize = m_size;
     m_reserveInUse = nullptr; // a reserve's chunk among them is an ordinary one now
     m_size = 0;
     ++m_edits;
+    tell(kx4::StoreChange::Edited);
 }
 
 void TextStore::DropKept()
@@ -453,6 +456,7 @@ void TextStore::DropKept()
     m_growth.Released(m_keptSize);
     std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
     m_keptSize = 0;
+    m_keptFootprint = 0;
 }
 
 bool TextStore::RestoreKept()
@@ -477,8 +481,10 @@ bool TextStore::RestoreKept()
     m_size += m_keptSize + (open ? 2 : 0);
     std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
     m_keptSize = 0;
+    m_keptFootprint = 0;
     ++m_edits;
     renumberFrom(0);
+    tell(kx4::StoreChange::Edited);
     return true;
 }
 

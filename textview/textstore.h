@@ -33,11 +33,14 @@
 //   Replace(from, to, bytes) replaces the bytes [from, to) with `bytes`; Insert, Remove.
 //   Clear()                  empties the store (and drops what ClearKeeping kept).
 //   ClearKeeping()           empties it as Clear() does, keeping what it held aside, whole, in
-//                            place of anything kept before; KeptSize() is its bytes.
+//                            place of anything kept before; KeptSize() is its bytes,
+//                            KeptFootprint() what they cost with their line index.
 //   RestoreKept()            puts what was kept ahead of what the store holds now (a last line
 //                            it left open gets its CR LF); false when memory runs out, and
 //                            then nothing changed. DropKept() frees it.
 //   ByteSize(), LineCount(), EndsInOpenLine()
+//   Footprint()              what the bytes and their line index cost: ByteSize() and
+//                            kLineIndexBytes for every line with a start in a chunk.
 //   LineAt(i)                line i's bytes without its line end (valid until the next change)
 //                            and its stamp.
 //   LineStart(i), LineEnd(i) where line i begins, where its line end begins.
@@ -95,8 +98,13 @@ public:
     [[nodiscard]] bool RestoreKept();
     void DropKept();
     qint64 KeptSize() const { return m_keptSize; }
+    qint64 KeptFootprint() const { return m_keptFootprint; } // its bytes and their line index
+
+    // A line's entry in its chunk's index: its start and its stamp.
+    static constexpr qint64 kLineIndexBytes = qint64(sizeof(quint16) + sizeof(qint32));
 
     qint64 ByteSize() const { return m_size; }
+    qint64 Footprint() const { return m_size + realLines() * kLineIndexBytes; }
     qint64 LineCount() const;
     bool EndsInOpenLine() const;
 
@@ -159,4 +167,5 @@ private:
     mutable std::vector<kx4::StoreReader *> m_readers; // hearing is no change of the store
     std::vector<std::unique_ptr<Chunk>> m_kept; // what ClearKeeping() emptied
     qint64 m_keptSize = 0;
+    qint64 m_keptFootprint = 0;
 };

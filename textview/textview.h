@@ -44,7 +44,7 @@
 //   UndoClear()                  puts what the last kept clear emptied back ahead of the
 //                                lines that came since; the same lines stay on screen unless
 //                                the view follows. False when nothing is kept or no memory.
-//   KeptForUndo(), DropUndo()    the bytes kept for it; frees them.
+//   KeptForUndo(), DropUndo()    what is kept for it (bytes and line index); frees it.
 //   Caret(), Anchor(), Selection(), SetSelection(anchor, caret), SelectedBytes()
 //   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
 //   FirstVisibleLine(), LinesOnScreen(), ScrolledToBottom(), Following()
@@ -100,7 +100,7 @@ public:
     bool AppendFromReserve(std::string_view line); // the program's own, when memory is gone
     void Clear(bool keep = false);
     bool UndoClear();
-    qint64 KeptForUndo() const { return m_store.KeptSize(); }
+    qint64 KeptForUndo() const { return m_store.KeptFootprint(); }
     void DropUndo() { m_store.DropKept(); }
 
     qint64 Caret() const { return m_caret; }

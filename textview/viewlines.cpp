@@ -15,8 +15,8 @@ ViewLines::ViewLines(TextView &view, qint64 capacity, StampSource arrival)
 
 void ViewLines::Add(std::string_view line, LineSource source)
 {
-    makeRoom(added(line));
-    ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().ByteSize(), added(line));
+    makeRoom(cost(line));
+    ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().Footprint(), cost(line));
     if (verdict == ViewCapacity::Verdict::Take && !append(line, source == LineSource::Device ? m_arrival() : kNoStamp))
         verdict = m_capacity.Refused();
     if (verdict == ViewCapacity::Verdict::Refuse)
@@ -37,20 +37,21 @@ bool ViewLines::append(std::string_view line, qint64 stamp)
 void ViewLines::makeRoom(qint64 bytes)
 {
     const qint64 kept = m_view.KeptForUndo();
-    if (kept > 0 && m_view.Store().ByteSize() + kept + bytes > m_capacity.Capacity())
+    if (kept > 0 && m_view.Store().Footprint() + kept + bytes > m_capacity.Capacity())
         m_view.DropUndo();
 }
 
 void ViewLines::AddEntry(std::string_view line)
 {
-    makeRoom(added(line));
-    if (m_capacity.AdmitEntry(m_view.Store().ByteSize(), added(line)))
+    makeRoom(cost(line));
+    if (m_capacity.AdmitEntry(m_view.Store().Footprint(), cost(line)))
         (void)m_view.AppendFromReserve(line); // no memory even there: dropped, as beyond the reserve
 }
 
-qint64 ViewLines::added(std::string_view line) const
+// An open last line already has its index entry: its CR LF adds bytes only.
+qint64 ViewLines::cost(std::string_view line) const
 {
-    return qint64(line.size()) + 2 + (m_view.Store().EndsInOpenLine() ? 2 : 0);
+    return qint64(line.size()) + 2 + TextStore::kLineIndexBytes + (m_view.Store().EndsInOpenLine() ? 2 : 0);
 }
 
 void ViewLines::Clear()

@@ -6,6 +6,8 @@
 //
 // - A device line carries its arrival stamp, asked of `arrival` as the line is added (the time
 //   its line feed was read); the program's own lines and log entries none.
+// - The capacity bounds the store's footprint: the bytes and each line's index entry, so a
+//   view of short lines takes no more memory than one of long lines.
 // - A last line the operator typed without an end gets CR LF before the next line.
 // - A line the view has no memory for is refused as a full view refuses a line (reported
 //   once, then silently until a clear); a log entry then goes into the memory the store keeps
@@ -38,7 +40,7 @@ public:
     qint64 ByteSize() const override;
 
 private:
-    qint64 added(std::string_view line) const; // bytes `line` adds
+    qint64 cost(std::string_view line) const; // what `line` adds to the store's footprint
     void makeRoom(qint64 bytes);                // drops what is kept when `bytes` more need its room
     bool append(std::string_view line, qint64 stamp);
 

@@ -8,9 +8,13 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +76,34 @@ bool waitForReceptionAfterLoss(const ReceiverProcess &receiver, int timeoutMs)
     return false;
 }
 
+// The program's standard error in a file of the test's own, where its debug log of failed
+// opens (asked for in initTestCase) shows that it tried again.
+class ErrorLog {
+public:
+    ErrorLog() { m_file.open(); }
+    std::function<void()> InChild() const
+    {
+        const int fd = m_file.handle();
+        return [fd] { ::dup2(fd, STDERR_FILENO); };
+    }
+    qsizetype FailedOpens() const
+    {
+        QFile log(m_file.fileName());
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count(" failed: Unable to open com port (win error code: 2)\n") : 0;
+    }
+    // True once `count` more opens than `since` failed for want of the device, within `timeoutMs`.
+    bool WaitForFailedOpens(qsizetype since, qsizetype count, int timeoutMs) const
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && FailedOpens() < since + count)
+            QTest::qWait(50);
+        return FailedOpens() >= since + count;
+    }
+
+private:
+    QTemporaryFile m_file;
+};
+
 bool waitForFirstReport(const ReceiverProcess &receiver, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -85,6 +117,8 @@ bool waitForFirstReport(const ReceiverProcess &receiver, int timeoutMs)
 class ReconnectEndToEnd : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { qputenv("QT_LOGGING_RULES", "kx4.serial.debug=true"); }
+
     void deviceBackUnderItsLinkIsReceivedAgain_data()
     {
         QTest::addColumn<bool>("reconnect");
@@ -102,17 +136,21 @@ private slots:
         QStringList arguments{"--connect", link};
         if (!reconnect)
             arguments.prepend(QStringLiteral("--no-reconnect"));
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), arguments);
+        ErrorLog errors;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), arguments, errors.InChild());
         QVERIFY(receiver.WaitUntilOpen(first->Device(), 30000));
         QVERIFY(waitForFirstReport(receiver, 30000));
 
         QVERIFY(first->Stop());
         QVERIFY(!QFileInfo::exists(link));
-        QTest::qWait(1500); // attempts on the missing link meanwhile
+        if (reconnect) // attempts on the missing link meanwhile, logged by none of them
+            QVERIFY(errors.WaitForFailedOpens(0, 3, 60000));
+        else
+            QTest::qWait(1500); // time it would have had to try
 
         SimulatedDevice second(link);
         QVERIFY(!second.Device().isEmpty());
-        QCOMPARE(receiver.WaitUntilOpen(second.Device(), 2000), reconnect);
+        QCOMPARE(receiver.WaitUntilOpen(second.Device(), reconnect ? 30000 : 2000), reconnect);
         if (reconnect) {
             QVERIFY(waitForReceptionAfterLoss(receiver, 30000));
         } else {
@@ -132,8 +170,10 @@ private slots:
     {
         QTemporaryDir linkDir;
         const QString link = linkDir.filePath(QStringLiteral("gps"));
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", link});
-        QTest::qWait(1500); // the receiver is plugged in a while later; attempts go on meanwhile
+        ErrorLog errors;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", link}, errors.InChild());
+        // The receiver is plugged in after the program has tried it a few times.
+        QVERIFY(errors.WaitForFailedOpens(0, 3, 60000));
 
         SimulatedDevice device(link);
         QVERIFY(!device.Device().isEmpty());

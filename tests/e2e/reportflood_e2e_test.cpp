@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,32 +16,42 @@
 
 namespace {
 
-// A stand-in for xdg-open that notes the time (ns) and the file of every request.
+// A stand-in for xdg-open that notes the file of every request.
 void writeRecordingOpener(const QString &folder, const QString &log)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("xdg-open"));
     QFile script(path);
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s %s\\n' \"$(date +%s%N)\" \"$1\" >> '" + log.toLocal8Bit() + "'\n");
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.toLocal8Bit() + "'\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-struct Opening {
-    qint64 ns;
+QStringList openingsIn(const QString &log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList files = QString::fromLocal8Bit(file.readAll()).split('\n');
+    files.removeAll(QString());
+    return files;
+}
+
+// The files the program handed to the desktop and when, on its own clock (its debug log): a
+// busy machine may start the opener late, but the throttle decides on this clock.
+struct Handed {
+    qint64 ms;
     QString file;
 };
 
-QList<Opening> openingsIn(const QString &log)
+QList<Handed> handedIn(const QByteArray &errors)
 {
-    QFile file(log);
-    QList<Opening> openings;
-    if (!file.open(QIODevice::ReadOnly))
-        return openings;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (const qsizetype space = line.indexOf(' '); space > 0)
-            openings.push_back({line.left(space).toLongLong(), QString::fromLocal8Bit(line.mid(space + 1))});
-    return openings;
+    static const QRegularExpression kLine(QStringLiteral("opening (.+) at (\\d+) ms$"));
+    QList<Handed> handed;
+    for (const QByteArray &line : errors.split('\n'))
+        if (const QRegularExpressionMatch m = kLine.match(QString::fromLocal8Bit(line)); m.hasMatch())
+            handed.push_back({m.captured(2).toLongLong(), m.captured(1)});
+    return handed;
 }
 
 // The simulated standard receiver, fast enough to command a few reports a second.
@@ -73,6 +84,7 @@ struct Receiver {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.Display()));
         environment.insert(QStringLiteral("PATH"), path);
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kx4.platform.opener.debug=true"));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(folder.path());
         program.start(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device});
@@ -96,8 +108,6 @@ private:
     QByteArray m_errors;
 };
 
-constexpr qint64 kFiveSecondsNs = 5'000'000'000;
-
 } // namespace
 
 class ReportFloodEndToEnd : public QObject {
@@ -114,22 +124,26 @@ private slots:
         QVERIFY(!receiver.server.Display().isEmpty());
 
         // Three openings take at least ten seconds; meanwhile the saves go on.
-        const QDeadlineTimer deadline(60000);
+        const QDeadlineTimer deadline(120000);
         while (openingsIn(log).size() < 3 && !deadline.hasExpired() && receiver.program.state() == QProcess::Running)
             QTest::qWait(100);
-        const QList<Opening> openings = openingsIn(log);
+        const QStringList openings = openingsIn(log).mid(0, 3);
+        const QList<Handed> handed = handedIn(receiver.errors()).mid(0, 3);
         const QStringList reports = receiver.reports();
         QCOMPARE(openings.size(), 3);
-        for (qsizetype i = 1; i < openings.size(); ++i)
-            QVERIFY2(openings[i].ns - openings[i - 1].ns >= kFiveSecondsNs - 50'000'000,
-                     qPrintable(QString::number(openings[i].ns - openings[i - 1].ns)));
-        for (const Opening &opening : openings) // the full path of a report written whole
-            QVERIFY2(QFileInfo(opening.file).absolutePath() == QDir(receiver.folder.path()).absolutePath()
-                         && reports.contains(QFileInfo(opening.file).fileName()),
-                     qPrintable(opening.file));
+        QCOMPARE(handed.size(), 3);
+        for (qsizetype i = 0; i < handed.size(); ++i) {
+            QCOMPARE(handed[i].file, openings[i]);
+            if (i > 0)
+                QVERIFY2(handed[i].ms - handed[i - 1].ms >= 5000, qPrintable(QString::number(handed[i].ms - handed[i - 1].ms)));
+        }
+        for (const QString &opening : openings) // the full path of a report written whole
+            QVERIFY2(QFileInfo(opening).absolutePath() == QDir(receiver.folder.path()).absolutePath()
+                         && reports.contains(QFileInfo(opening).fileName()),
+                     qPrintable(opening));
         QVERIFY2(reports.size() >= 3 * openings.size(), qPrintable(QString::number(reports.size())));
         qInfo("%lld reports saved, %lld opened, %.1f s between the first and the last opening",
-              qlonglong(reports.size()), qlonglong(openings.size()), double(openings.last().ns - openings.first().ns) / 1e9);
+              qlonglong(reports.size()), qlonglong(openings.size()), double(handed.last().ms - handed.first().ms) / 1e3);
 
         const QByteArray notice("Notice: standard NMEA checksums save reports; choose Communications > "
                                 "Device commands > Lines of their own\n");

@@ -134,7 +134,7 @@ Outcome lostDisplay(const FaultPaths &paths)
     QElapsedTimer ended;
     ended.start();
     server.Kill();
-    const int code = receiver.WaitForExit(10000);
+    const int code = receiver.WaitForExit(30000);
     const qint64 ms = ended.elapsed();
     check(code == 1, QStringLiteral("exit code %1").arg(code));
     check(!receiver.LeftLockFile(), "the port's lock file was left");

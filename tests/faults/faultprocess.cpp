@@ -29,7 +29,12 @@ FaultProcess::FaultProcess(const FaultPaths &paths, const QString &port,
     // program itself would never hang up.
     m_process.setChildProcessModifier([] { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); });
     QStringList command = wrapper;
-    command << paths.receiver << options << QStringLiteral("--connect") << port;
+    command << paths.receiver << options;
+    // The kernel gives a closed terminal's number to the next one made: a program still trying
+    // a lost /dev/pts device would open another program's or test's new one.
+    if (port.startsWith(QLatin1String("/dev/pts/")) && !options.contains(QLatin1String("--no-reconnect")))
+        command << QStringLiteral("--no-reconnect");
+    command << QStringLiteral("--connect") << port;
     m_process.start(command.takeFirst(), command);
     m_process.waitForStarted(10000);
     m_pid = m_process.processId();

@@ -21,7 +21,7 @@ struct FaultPaths {
 class FaultProcess {
 public:
     // Starts `wrapper` + receiver `options` --connect `port`, in `folder` (its own temporary one
-    // if empty).
+    // if empty); with --no-reconnect for a /dev/pts name, as the end-to-end tests' receivers.
     FaultProcess(const FaultPaths &paths, const QString &port, const QStringList &wrapper = {},
                  const QString &folder = {}, const QStringList &options = {});
     ~FaultProcess(); // kills the program if it still runs

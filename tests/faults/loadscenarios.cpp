@@ -44,7 +44,8 @@ Fed feed300MB(Pty &device)
     qint64 sent = 0, fullAfterMs = -1;
     while (sent < 300'000'000 && !deadline.hasExpired() && device.Write(chunk)) {
         sent += chunk.size();
-        if (fullAfterMs < 0 && sent >= 256 * 1024 * 1024)
+        // A 100-byte line costs the view 106 bytes of its capacity: 6 of them its index entry.
+        if (fullAfterMs < 0 && sent / 100 * 106 >= 256 * 1024 * 1024)
             fullAfterMs = timer.elapsed();
     }
     return {sent, QStringLiteral("%1 MB in %2 s, ").arg(sent / 1000000).arg(timer.elapsed() / 1000)

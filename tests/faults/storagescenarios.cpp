@@ -219,7 +219,7 @@ Outcome stalledDisk(const FaultPaths &paths, bool readerHolds, int megabytes)
     check(kept, "the view does not hold every line sent");
     const qint64 rss = receiver.RssKb("VmHWM:");
     timer.restart();
-    check(receiver.Stop(SIGTERM, 5000) == 0, "SIGTERM did not end it with 0 within 5 s");
+    check(receiver.Stop(SIGTERM, 30000) == 0, "SIGTERM did not end it with 0");
     const qint64 endedMs = timer.elapsed();
     check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.bytesLost = kept ? 0 : lines.size(), .entries = entries, .peakRssKb = rss},

@@ -62,6 +62,7 @@ private slots:
         QTRY_COMPARE(c.f.viewLines(), QStringList{"x"});
         form.Timer1Timer(nullptr);
         QCOMPARE(c.f.status(), literal::kStatusReceiving);
+        c.f.steadyMs += 1000; // a second later, no read since
         form.Timer1Timer(nullptr);
         QCOMPARE(c.f.status(), literal::kStatusConnected);
         form.ConnectAction().trigger();

@@ -6,8 +6,10 @@
 
 #include "tests/support/pty.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -124,7 +126,65 @@ private slots:
         if (!open && dataCame)
             f.control.PrepareForSetup(); // closes and leaves the flag to the timer
         QTEST(f.control.TakeStatus(), "status");
+        f.steadyMs += 1000; // the next tick, a second later
         QCOMPARE(f.control.TakeStatus(), open ? LinkStatus::Connected : LinkStatus::NotConnected);
+    }
+
+    // Ticks on the decision's own clock after one batch read at 0 ms: "not receiving" only
+    // once a whole second went by without a read, however close two ticks come.
+    void notReceivingOnlyAfterASecondWithoutReads_data()
+    {
+        QTest::addColumn<QList<qint64>>("ticksAt");
+        QTest::addColumn<QStringList>("statuses");
+        QTest::newRow("a tick right after a late one")
+            << QList<qint64>{900, 990} << QStringList{"Receiving", "Receiving"};
+        QTest::newRow("two ticks close together, then a second later")
+            << QList<qint64>{400, 450, 999, 1000} << QStringList{"Receiving", "Receiving", "Receiving", "Connected"};
+        QTest::newRow("ticks a second apart") << QList<qint64>{1000, 2000} << QStringList{"Receiving", "Connected"};
+        QTest::newRow("a late tick takes what came before it")
+            << QList<qint64>{2500, 2600} << QStringList{"Receiving", "Connected"};
+    }
+
+    void notReceivingOnlyAfterASecondWithoutReads()
+    {
+        QFETCH(QList<qint64>, ticksAt);
+        Pty pty;
+        ControlFixture f;
+        f.usePort(pty.SlavePath());
+        f.control.Toggle();
+        QVERIFY(pty.Write("x\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"x"});
+        QStringList statuses;
+        for (const qint64 at : ticksAt) {
+            f.steadyMs = at;
+            statuses << statusName(f.control.TakeStatus());
+        }
+        QTEST(statuses, "statuses");
+    }
+
+    // Bytes that wait to be read (the UI thread was busy for more than a second) are received
+    // bytes: the tick that comes first after the wait does not call them "not receiving".
+    void bytesWaitingToBeReadAreReceiving()
+    {
+        Pty pty;
+        ControlFixture f;
+        f.usePort(pty.SlavePath());
+        f.control.Toggle();
+        QVERIFY(pty.Write("x\r\n"));
+        QTRY_COMPARE(f.viewLines(), QStringList{"x"});
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::Receiving);
+        f.steadyMs = 1500;
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::Connected);
+
+        QVERIFY(pty.Write("y\r\n"));
+        const QDeadlineTimer deadline(30000); // no event loop meanwhile: the bytes stay unread
+        while (!f.port.BytesWaiting() && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(f.port.BytesWaiting());
+        f.steadyMs = 3000;
+        QCOMPARE(f.control.TakeStatus(), LinkStatus::Receiving);
+        QTRY_COMPARE(f.viewLines(), (QStringList{"x", "y"}));
+        QVERIFY(!f.port.BytesWaiting());
     }
 
     // However far the partial line and run had got when the command came (the bytes may not

@@ -79,6 +79,7 @@ public:
         };
         // Attempts a fiftieth as often as the program's, so waits for them are short.
         control.SetReconnectInterval(20);
+        control.SetStatusClock([this] { return steadyMs; });
     }
 
     void usePort(const QString &path)
@@ -115,4 +116,5 @@ public:
     QStringList changes; // "open Connected", "closed NotConnected", "closed" (status left)
     LoggedList logged{log};
     ConnectionControl control;
+    qint64 steadyMs = 0; // the status decision's clock
 };

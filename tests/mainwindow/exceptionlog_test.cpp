@@ -75,7 +75,7 @@ private slots:
     void fullViewIsReportedOnceAndTheProgramGoesOn()
     {
         Pty pty;
-        FormFixture f(30);
+        FormFixture f(40); // two lines of 12 bytes and 6 of index each, not three
         f.usePort(pty.SlavePath());
         f.form->ConnectAction().trigger();
         QVERIFY(pty.Write("0123456789\r\n0123456789\r\n0123456789\r\n"));

@@ -34,6 +34,7 @@ public:
         services.reportDirectory = reportDirectory.isEmpty() ? dir.path() : reportDirectory;
         services.ports = ports;
         services.viewCapacity = viewCapacity;
+        services.statusClock = [this] { return steadyMs; };
         form = std::make_unique<TForm1>(nullptr, services);
     }
 
@@ -66,6 +67,7 @@ public:
     RecordingOpener opener;
     FixedClock clock{fixtureTime()};
     std::shared_ptr<FakePortList> ports = std::make_shared<FakePortList>();
+    qint64 steadyMs = 0; // the status decision's clock
     std::unique_ptr<TForm1> form;
 };
 

@@ -153,6 +153,7 @@ private slots:
         const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
         const QByteArray name = folder + "/drive\xff\xfe.log";
         QVERIFY(WriteBytes(name, "old\r\n"));
+        QVERIFY(SetModifiedAt(name, c.f.clock.Now())); // written today, as the window's clock has it
         answerRecordDialog(RecordFormat::Raw, QFile::decodeName(name));
         c.f.form->RecordAction().trigger();
         QVERIFY(c.f.form->Recording().Recording());

@@ -9,7 +9,11 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QScopeGuard>
+
 #include <random>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -145,9 +149,10 @@ private slots:
         const QByteArray all("0123456789\r\n0123456789\r\n0123456789\r\nnew-456789\r\n");
         const auto nothing = std::function([](ViewLines &) {});
         QTest::newRow("room for both") << qint64(100) << nothing << true << all;
-        QTest::newRow("just room for both") << qint64(48) << nothing << true << all;
-        QTest::newRow("a line needs the room") << qint64(47) << nothing << false << QByteArray("new-456789\r\n");
-        QTest::newRow("an entry needs the room") << qint64(50) << std::function([](ViewLines &l) { l.AddEntry("entry"); })
+        // Each line costs its 12 bytes and 6 of line index.
+        QTest::newRow("just room for both") << qint64(72) << nothing << true << all;
+        QTest::newRow("a line needs the room") << qint64(71) << nothing << false << QByteArray("new-456789\r\n");
+        QTest::newRow("an entry needs the room") << qint64(74) << std::function([](ViewLines &l) { l.AddEntry("entry"); })
                                                  << false << QByteArray("new-456789\r\nentry\r\n");
         QTest::newRow("the device's clear") << qint64(100) << std::function([](ViewLines &l) { l.Clear(); })
                                             << false << QByteArray();
@@ -252,14 +257,17 @@ private slots:
         TextView &v = f.form->View();
         addLines(lines, 10);
         caughtUp(v);
+        barsCaughtUp(v);
         f.form->showMinimized();
         QTRY_VERIFY(f.form->isMinimized());
-        QTest::qWait(2 * kBarsMs); // whatever the platform does on minimising is over
+        // Whatever the platform does on minimising is over once what it posted is handled.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         PaintedRows rows;
         v.viewport()->installEventFilter(&rows);
         addLines(lines, 500);
         QVERIFY(!v.PictureDue());
-        QTest::qWait(3 * kPictureMs);
+        QTest::qWait(1000); // many pictures' time: none may come
         QVERIFY(rows.painted.isEmpty());
         QCOMPARE(v.Store().LineCount(), 511);
         f.form->showNormal();
@@ -352,15 +360,18 @@ private slots:
         }
     }
 
-    // A line the view has no memory for (here one longer than the address space, so the
-    // store's allocation fails) is refused as a full view refuses one: reported once,
-    // reception goes on, a clear reports the next one again.
+    // A line the view has no memory for (here one of 16 TiB, more than any machine has, over
+    // address space reserved without memory behind it and never read) is refused as a full
+    // view refuses one: reported once, reception goes on, a clear reports the next one again.
     void aLineWithoutMemoryIsRefusedAsAFullViewRefusesIt()
     {
         FormFixture f(MemoryLines::kUnlimited);
         ViewLines &lines = f.form->ViewLines();
-        const char small[] = "x";
-        const std::string_view unheld(small, std::size_t(1) << 50);
+        const std::size_t size = std::size_t(1) << 44;
+        void *reserved = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY2(reserved != MAP_FAILED, "no 16 TiB of address space to reserve");
+        const auto unmap = qScopeGuard([&] { munmap(reserved, size); });
+        const std::string_view unheld(static_cast<const char *>(reserved), size);
         lines.Add("before");
         try {
             lines.Add(unheld);
@@ -407,6 +418,40 @@ private slots:
         QApplication::setPalette(original);
     }
 
+    // The capacity bounds what the lines cost in memory, each line's index entry (6 bytes:
+    // its start and stamp) with its bytes, so a view of short lines holds fewer bytes than
+    // one of long lines, and none holds more than its capacity costs.
+    void holdsAsManyLinesAsTheirBytesAndIndexFit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("lines");
+        // A capacity of 1,000: 8, 9, 18, 108 and 212 bytes a line.
+        QTest::newRow("empty lines") << 0 << 125;
+        QTest::newRow("1 byte") << 1 << 111;
+        QTest::newRow("10 bytes") << 10 << 55;
+        QTest::newRow("100 bytes") << 100 << 9;
+        QTest::newRow("204 bytes") << 204 << 4;
+    }
+
+    void holdsAsManyLinesAsTheirBytesAndIndexFit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, lines);
+        FormFixture f(1000);
+        const std::string line(std::size_t(length), 'x');
+        int taken = 0;
+        for (; taken <= lines; ++taken) {
+            try {
+                f.form->ViewLines().Add(line);
+            } catch (const EOutOfResources &) {
+                break;
+            }
+        }
+        QCOMPARE(taken, lines);
+        QCOMPARE(f.form->ViewLines().ByteSize(), qint64(lines) * (length + 2));
+        QVERIFY(f.form->View().Store().Footprint() <= 1000);
+    }
+
     // Random walks of lines, entries and clears on small capacities: the view takes, refuses
     // and reports exactly as the in-memory view does, both by the one capacity policy
     // (tests/receiver/viewcapacity_test.cpp has its cases as a table).
@@ -419,7 +464,7 @@ private slots:
         for (int trial = 0; trial < 40; ++trial) {
             const qint64 bytes = capacity(random);
             FormFixture f(bytes);
-            MemoryLines model(bytes);
+            MemoryLines model(bytes, 6); // a line's start and stamp in the view's index
             for (int step = 0; step < 60; ++step) {
                 const std::string line(length(random), char('a' + step % 26));
                 const int kind = percent(random);

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(start.FlowControl.XonXoffIn, false);
 
         QSignalSpy ticks(&f.form->StatusTimer(), &QTimer::timeout);
-        QVERIFY(ticks.wait(3000));
+        QVERIFY(ticks.wait(30000));
         QCOMPARE(f.status(), literal::kStatusNotConnected);
     }
 

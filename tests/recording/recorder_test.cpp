@@ -6,6 +6,7 @@
 // failure, told on the UI thread.
 
 #include "recordingfixture.h"
+#include "tests/support/bytenames.h"
 
 #include "platform/clock.h"
 #include "recording/recorder.h"
@@ -328,6 +329,7 @@ private slots:
         QCOMPARE(contentOf(path), QByteArray("first\r\ngoes on\r\n"));
         QCOMPARE(first.told(), 0u);
 
+        QVERIFY(SetModifiedAt(QFile::encodeName(path), clock.Now())); // the second's day
         second.Start(path, RecordFormat::Raw); // free once the first has stopped
         QVERIFY(second.RefusedPath().isEmpty());
         second.Feed(refused.constData(), std::size_t(refused.size()));

@@ -3,6 +3,7 @@
 // UTF-8, which QFile would encode into other bytes.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 
 #include <algorithm>
@@ -13,7 +14,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// Gives the file the modification time `at`, as if a program with that clock had written it:
+// a record goes on in a file only when it was last written the same day as the clock says.
+inline bool SetModifiedAt(const QByteArray &name, const QDateTime &at)
+{
+    const qint64 ms = at.toMSecsSinceEpoch();
+    const timespec times[2] = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
+    return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
+}
 
 // The names in a folder, sorted; "." and ".." left out.
 inline QList<QByteArray> NamesIn(const QByteArray &folder)

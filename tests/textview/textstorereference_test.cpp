@@ -40,6 +40,9 @@ void expectSame(const TextStore &store, const StoreModel &model, std::size_t chu
     ASSERT_EQ(store.Bytes(0, store.ByteSize()), model.bytes);
     ASSERT_EQ(store.LineCount(), qint64(model.stamps.size()));
     ASSERT_EQ(store.EndsInOpenLine(), model.endsOpen());
+    // Six bytes of index (a start and a stamp) for every line but an empty last one.
+    const auto indexed = qint64(model.stamps.size()) - (model.endsOpen() ? 0 : 1);
+    ASSERT_EQ(store.Footprint(), qint64(model.bytes.size()) + 6 * indexed);
     QBuffer saved;
     saved.open(QIODevice::WriteOnly);
     store.WriteTo(saved);
