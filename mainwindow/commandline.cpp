@@ -88,6 +88,11 @@ CommandLine ParseCommandLine(const QStringList &given)
         QStringLiteral("Start with \"Show Arrival Times\" (View menu) checked: beside each received "
                        "line, the time its line feed was read."));
     parser.addOption(arrivalTimes);
+    const QCommandLineOption glance(
+        QStringLiteral("glance"),
+        QStringLiteral("Start with the panel \"NMEA at a glance\" (View menu) shown: fix, satellites, "
+                       "signal bars, sentence and link health of what arrives."));
+    parser.addOption(glance);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -120,6 +125,7 @@ CommandLine ParseCommandLine(const QStringList &given)
         result.record = parser.value(record);
     result.recordFormat = *format;
     result.arrivalTimes = parser.isSet(arrivalTimes);
+    result.glance = parser.isSet(glance);
     if (!positional.isEmpty())
         result.port = positional.front();
     return result;

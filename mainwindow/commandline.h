@@ -1,6 +1,6 @@
 #pragma once
 // The command line: kx4-receiver [--connect] [--no-reconnect] [--commands runs|lines|off]
-// [--record FILE [--record-format raw|stamped]] [--arrival-times] [PORT], with --help and
+// [--record FILE [--record-format raw|stamped]] [--arrival-times] [--glance] [PORT], with --help and
 // --version.
 // With no arguments the program starts as it always did: port closed, start settings.
 
@@ -20,6 +20,7 @@ struct CommandLine {
     std::optional<QString> record; // record what the port delivers into this file from the start
     RecordFormat recordFormat = RecordFormat::Raw;
     bool arrivalTimes = false; // View -> Show Arrival Times checked at start
+    bool glance = false;       // View -> NMEA at a Glance checked at start
 };
 
 // Parses the arguments; prints help or version and exits for --help and --version, prints

@@ -34,6 +34,7 @@ void AssignMenuKeys(const MenuKeyItems &items)
         {items.find, standard(QKeySequence::Find)},
         {items.findNext, standard(QKeySequence::FindNext)},
         {items.findPrevious, standard(QKeySequence::FindPrevious)},
+        {items.glance, {QKeySequence(Qt::Key_F9)}},
     };
     for (const auto &[action, sequences] : keys)
         action->setShortcuts(sequences);

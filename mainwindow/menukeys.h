@@ -7,12 +7,14 @@
 //   Connect          Ctrl+K               Setup...     Ctrl+, (Ctrl+Shift+S is Save As elsewhere)
 //   Find...          Find (Ctrl+F)        Find Next    FindNext (F3)
 //   Find Previous    FindPrevious (Shift+F3)
+//   NMEA at a Glance F9 (a side panel's key in the desktop's own programs; Ctrl+G is Find Next there)
 
 class QAction;
 
 struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
+    QAction *glance;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

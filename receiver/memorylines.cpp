@@ -5,7 +5,7 @@
 #include <QIODevice>
 
 
-void MemoryLines::Add(std::string_view line, LineSource)
+void MemoryLines::Add(std::string_view line, LineSource, qint64)
 {
     switch (m_capacity.AdmitLine(ByteSize(), qint64(line.size()) + 2)) {
     case ViewCapacity::Verdict::Take: append(line); break;

@@ -18,7 +18,8 @@ public:
     // `capacity` bounds the content in bytes, CR LFs included.
     explicit MemoryLines(qint64 capacity = kUnlimited) : m_capacity(capacity) {}
 
-    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void Add(std::string_view line, LineSource source = LineSource::Device,
+             qint64 arrivalMs = kNoArrival) override;
     void AddEntry(std::string_view line) override;
     void Clear() override;
     void SaveToStream(QIODevice &out) const override;

@@ -25,12 +25,14 @@
 // Functions
 //   Start(path, format)   records into `path` from now on (a recording under way is stopped
 //                         first); returns at once, a failure to create the file comes later.
-//   Feed(data, count)     one batch as read from the port; nothing while not recording.
+//   Feed(batch)           one batch as read from the port; nothing while not recording.
+//   Feed(data, count)     the same for bytes alone.
 //   Stop()                ends the recording, writing what is queued (see above).
 //   Recording()           true from Start until Stop or a failure.
 //   Path(), Format()      what is recorded now: the absolute path, the format.
 //   OnStopped             called on the UI thread when a failure has ended the recording.
 
+#include "receiver/batch.h"
 #include "receiver/freespace.h"
 #include "recording/recordformat.h"
 #include "recording/stampedlines.h"
@@ -65,6 +67,7 @@ public:
     Recorder &operator=(const Recorder &) = delete;
 
     void Start(const QString &path, RecordFormat format);
+    void Feed(const kx4::Batch &batch) { Feed(batch.bytes.data(), batch.bytes.size()); }
     void Feed(const char *data, std::size_t count);
     void Stop() noexcept;
 

@@ -6,18 +6,23 @@
 #include <QDateTime>
 #include <QIODevice>
 
-ViewLines::ViewLines(TextView &view, qint64 capacity, StampSource arrival)
-    : m_view(view),
-      m_capacity(capacity),
-      m_arrival(arrival ? std::move(arrival) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+ViewLines::ViewLines(TextView &view, qint64 capacity) : m_view(view), m_capacity(capacity) {}
+
+namespace {
+
+qint64 stampOf(LineSource source, qint64 arrivalMs)
 {
+    if (source != LineSource::Device)
+        return kNoStamp;
+    return arrivalMs != kNoArrival ? arrivalMs : QDateTime::currentMSecsSinceEpoch();
 }
 
-void ViewLines::Add(std::string_view line, LineSource source)
+} // namespace
+
+void ViewLines::Add(std::string_view line, LineSource source, qint64 arrivalMs)
 {
     ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().ByteSize(), added(line));
-    if (verdict == ViewCapacity::Verdict::Take
-        && !m_view.AppendLine(line, source == LineSource::Device ? m_arrival() : kNoStamp))
+    if (verdict == ViewCapacity::Verdict::Take && !m_view.AppendLine(line, stampOf(source, arrivalMs)))
         verdict = m_capacity.Refused();
     if (verdict == ViewCapacity::Verdict::Refuse)
         throw EOutOfResources("RichEdit line insertion error");
