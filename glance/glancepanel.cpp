@@ -128,13 +128,20 @@ bool GlancePanel::eventFilter(QObject *watched, QEvent *event)
     return QDockWidget::eventFilter(watched, event);
 }
 
-// Amber that reads on both palettes: dark on a light window, light on a dark one.
+// Amber that reads on both palettes: dark on a light window, light on a dark one. A style
+// sheet's colour for every widget (a dark theme's) would override the palette: the label's own
+// rule overrides that.
 void GlancePanel::applyWarningColour()
 {
+    ensurePolished();
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QColor amber = dark ? QColor(0xff, 0xc1, 0x4d) : QColor(0x8a, 0x55, 0x00);
+    if (m_warning->palette().color(QPalette::WindowText) == amber)
+        return;
     QPalette palette = m_warning->palette();
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    palette.setColor(QPalette::WindowText, dark ? QColor(0xff, 0xc1, 0x4d) : QColor(0x8a, 0x55, 0x00));
+    palette.setColor(QPalette::WindowText, amber);
     m_warning->setPalette(palette);
+    m_warning->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(amber.name()));
 }
 
 void GlancePanel::changeEvent(QEvent *event)
@@ -189,6 +196,7 @@ void GlancePanel::display(const GlanceTexts &texts, const GlanceSnapshot &snapsh
         ++m_updates;
     if (!m_shownOnce || texts.warning != m_shown.warning) {
         ++m_updates;
+        applyWarningColour();
         m_warning->setText(texts.warning);
         m_warning->setAccessibleDescription(texts.warning);
         m_warning->setVisible(!texts.warning.isEmpty());
