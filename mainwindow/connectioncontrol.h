@@ -9,6 +9,8 @@
 //   which reads it into one batch (its bytes and when they were read) and hands that, in
 //   order, to the recorder, the interpreter and the observer it was given; the receive state
 //   is the interpreter's own. The receiving flag is this class's.
+// - The observer counts from the operator's Connect: an automatic reconnect only tells it that
+//   the port opened again, a close or a loss that it closed.
 // - Every opening, closing and reconfiguring drops the partial line and any partial marker
 //   run, so a run cut by it never completes after the port is reopened.
 // - The operator's commands throw what the port throws; the window's handler logs it. A port
