@@ -24,6 +24,7 @@ struct LineFraming {
     qint64 baud = 9600;
     double bitsPerByte = 10; // start bit, data bits, parity, stop bits
     bool pseudoTerminal = false;
+    bool operator==(const LineFraming &) const = default;
 };
 
 struct LinkState {

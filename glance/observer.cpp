@@ -161,13 +161,18 @@ void Observer::work()
 void Observer::observe(std::vector<Queued> &taken, quint64 generation)
 {
     std::optional<std::pair<qint64, qint64>> txbuf; // count, at
+    // One batch under the lock at a time: a snapshot waits for one batch at most, not a flood.
+    for (const Queued &batch : taken) {
+        const std::lock_guard lock(m_roomMutex);
+        if (!m_room || m_room->generation != generation)
+            return;
+        m_room->sentences.Feed(batch.bytes, batch.hostMs);
+    }
     {
         const std::lock_guard lock(m_roomMutex);
         if (!m_room || m_room->generation != generation)
             return;
         Room &room = *m_room;
-        for (const Queued &batch : taken)
-            room.sentences.Feed(batch.bytes, batch.hostMs);
         const qint64 last = taken.back().hostMs;
         if (!room.sampledAtMs || last - *room.sampledAtMs >= kSampleMs) {
             const nmea::Summary figures = room.sentences.Figures(kPortName, std::nullopt);
