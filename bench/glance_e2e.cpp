@@ -6,11 +6,10 @@
 //    (target: at least 0.95), and the window's ping p95 during the flood with the panel shown
 //    (target: at most 10 ms).
 // 2. A receiver at 115,200 baud: a developers' capture (KX4_NMEA_DIR, ublox-8.log) looped at the
-//    line's byte rate for 20 s (KX4_BENCH_SECONDS); the process's CPU time as a share of one
+//    line's byte rate for 20 s (KX4_BENCH_SECONDS); the UI thread's CPU time as a share of one
 //    core, with the panel hidden, shown, and shown in a minimised window (targets: shown adds at
-//    most 0.3 % of a core over hidden, minimised at most 0.1 %).
-//
-// The feeder writes from a thread of its own; its cost is the same in every variant.
+//    most 0.3 % of a core over hidden, minimised at most 0.1 %). The feeder writes from a thread
+//    of its own and the observer's thread does the same work in every variant: neither counts.
 
 #include "bench/pings.h"
 #include "glance/glancepanel.h"
@@ -63,7 +62,7 @@ void runUntil(const std::function<bool()> &ended, int everyMs)
 double cpuSeconds()
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(RUSAGE_THREAD, &usage); // the UI thread's: the panel's work is all there
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
