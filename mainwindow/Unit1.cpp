@@ -73,6 +73,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
 
 TForm1::~TForm1()
 {
+    delete m_glance; // it reads the observer, a member that goes before the window's children
     SetExceptionHook({});
     m_desktopOpener.OnOpened = nullptr; // a given opener may outlive the window
     m_desktopOpener.OnFailed = nullptr;
