@@ -42,10 +42,11 @@ bench:
 asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
-# Both fuzz targets from their corpora, each bounded: the interpreter for FUZZ_RUNS executions
-# or FUZZ_SECONDS, whichever comes first, then the report save for SAVE_FUZZ_SECONDS. Each runs
-# in FUZZ_WORKERS processes at once (libFuzzer's fork mode: the runs are counted over all of
-# them, and a crash in any stops the run with its input saved here). No allocation stacks are
+# The fuzz targets from their corpora, each bounded: the interpreter for FUZZ_RUNS executions
+# or FUZZ_SECONDS, whichever comes first, then the report save for SAVE_FUZZ_SECONDS, then the
+# sentence room for NMEA_FUZZ_SECONDS. Each runs in FUZZ_WORKERS processes at once (libFuzzer's
+# fork mode: the runs are counted over all of them, and a crash in any stops the run with its
+# input saved here). No allocation stacks are
 # recorded (a crash is rerun from its saved input for those): they cost more than the code under
 # test. The interpreter's run counts edges, not how often each is hit: hit counts reward inputs
 # that save again and again, each save costing the whole view, while the save itself has a
@@ -53,6 +54,7 @@ asan:
 FUZZ_RUNS         ?= 10000000
 FUZZ_SECONDS      ?= 600
 SAVE_FUZZ_SECONDS ?= 60
+NMEA_FUZZ_SECONDS ?= 60
 FUZZ_WORKERS      ?= $(JOBS)
 FUZZ_ENV = ASAN_OPTIONS=malloc_context_size=0:max_malloc_fill_size=0
 
@@ -64,6 +66,9 @@ fuzz: deps
 		-runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -max_len=512 -use_counters=0 corpus
 	@cd build/fuzz && $(FUZZ_ENV) ./fuzz/reportsave_fuzz -fork=$(FUZZ_WORKERS) \
 		-max_total_time=$(SAVE_FUZZ_SECONDS) -max_len=512 corpus-save
+	@mkdir -p build/fuzz/corpus-nmea
+	@cd build/fuzz && $(FUZZ_ENV) ./fuzz/nmea_fuzz -fork=$(FUZZ_WORKERS) \
+		-max_total_time=$(NMEA_FUZZ_SECONDS) -max_len=4096 corpus-nmea
 
 # The real program under faults (lost devices, refusing folders, second openers, signals, bad
 # input, a burst and a day's soak), bounded in time; prints a table, fails when a scenario fails.

@@ -10,14 +10,18 @@
 #include "platform/desktopopener.h"
 #include "platform/exceptionhook.h"
 #include "platform/exceptions.h"
+#include "platform/filenames.h"
 #include "serial/comsetupfrm.h"
+#include "serial/systemerror.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
+
+#include <utility>
 
 TForm1 *Form1 = nullptr;
 
@@ -67,6 +71,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     bindNotices();
     bindFind();
     bindGlance();
+    bindEditing();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
 }
@@ -123,6 +128,30 @@ void TForm1::ShowGlance(bool on)
     NmeaGlance1->setChecked(on);
 }
 
+// The view's own edit commands, in the Edit menu as well; each is offered when the view's
+// state allows it, as the menu opens (Undo Clear View also after a clear or its undo).
+void TForm1::bindEditing()
+{
+    connect(UndoClear1, &QAction::triggered, this, Guarded([this] { UndoClear1Click(UndoClear1); }));
+    connect(Cut1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Cut(); });
+    connect(Copy1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Copy(); });
+    connect(Paste1, &QAction::triggered, RichEdit1, [this] { RichEdit1->Paste(); });
+    connect(SelectAll1, &QAction::triggered, RichEdit1, [this] { RichEdit1->SelectAll(); });
+    connect(Edit1, &QMenu::aboutToShow, this, [this] { showEditing(); });
+    for (QAction *item : {Cut1, Copy1, SelectAll1})
+        item->setEnabled(false); // an empty view; the clipboard is asked only once the menu opens
+}
+
+void TForm1::showEditing()
+{
+    const bool selected = RichEdit1->HasSelection();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
+    Cut1->setEnabled(selected);
+    Copy1->setEnabled(selected);
+    Paste1->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    SelectAll1->setEnabled(RichEdit1->Store().ByteSize() > 0);
+}
+
 QAction &TForm1::CommandModeAction(CommandMode mode)
 {
     switch (mode) {
@@ -156,7 +185,7 @@ void TForm1::SetCommandMode(CommandMode mode)
 void TForm1::bindKeys()
 {
     AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
-                    FindPrevious1, NmeaGlance1});
+                    FindPrevious1, NmeaGlance1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1});
 }
 
 void TForm1::bindView()
@@ -198,15 +227,24 @@ void TForm1::placeOnScreen()
     }
 }
 
+// A Connect that fails is an entry in the view: the port is then no longer closed for Setup.
 void TForm1::Connect1Click(QObject *)
 {
+    if (std::exchange(m_field.closedForSetup, false))
+        showStatusField();
     m_connection.Toggle();
 }
 
-// The status line and the receiving flag are left to the timer.
+// The status line and the receiving flag are left to the timer; the field says the port was
+// closed for the dialog, and how to open it again, until it opens.
 void TForm1::Setup1Click(QObject *)
 {
+    const bool closing = ComPort1.Connected() || m_connection.Reconnecting();
     m_connection.PrepareForSetup();
+    if (closing) {
+        m_field.closedForSetup = true;
+        showStatusField();
+    }
     ComPort1.ShowSetupDialog();
 }
 
@@ -240,6 +278,10 @@ void TForm1::StartRecording(const QString &path, RecordFormat format)
 void TForm1::showRecording()
 {
     RecordToFile1->setChecked(m_recorder.Recording());
+    const QString refused = m_recorder.RefusedPath();
+    if (!refused.isEmpty() && refused != m_field.refusedRecord)
+        qInfo("Notice: not recording: another recording writes %s", qPrintable(refused));
+    m_field.refusedRecord = refused;
     showStatusField();
 }
 
@@ -250,6 +292,11 @@ void TForm1::showStatusField()
     const bool waiting = m_connection.Reconnecting();
     m_field.recordingFile = m_recorder.Path();
     m_field.waiting = waiting;
+    const std::optional<int> failure = m_connection.WaitFailure();
+    m_field.waitFailure = failure ? QString::fromStdString(SystemError::Description(*failure))
+                                        + QStringLiteral(" (%1)").arg(*failure)
+                                  : QString();
+    m_field.connectKey = Connect1->shortcut().toString(QKeySequence::NativeText);
     m_field.port = ComPort1.Connected() || waiting ? std::optional(ComPort1.Settings()) : std::nullopt;
     m_field.commands = GetCommandMode();
     const QFontMetrics metrics = Label2->fontMetrics();
@@ -260,9 +307,18 @@ void TForm1::showStatusField()
     Label2->setToolTip(m_field.ToolTip());
 }
 
+// The operator's clear can be undone (a device's clear command cannot); a line under way is
+// left to arrive whole.
 void TForm1::ClearView1Click(QObject *)
 {
-    m_connection.ClearView();
+    m_lines.ClearKeeping();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
+}
+
+void TForm1::UndoClear1Click(QObject *)
+{
+    m_lines.UndoClear();
+    UndoClear1->setEnabled(m_lines.CanUndoClear());
 }
 
 // A report into a file of the operator's choosing; the dialog itself asks before replacing one.
@@ -271,7 +327,7 @@ void TForm1::SaveViewAs1Click(QObject *)
     const std::optional<QString> path =
         AskForViewFile(this, m_connection.ReportDirectory(), m_connection.NextReportName());
     if (path)
-        m_connection.SaveViewAs(*path, QFileInfo::exists(*path));
+        m_connection.SaveViewAs(*path, FileExists(*path));
 }
 
 // A margin beside the text, not part of it: copying, saving and reports stay as they were.
@@ -304,8 +360,10 @@ void TForm1::Timer1Timer(QObject *)
 void TForm1::showConnection(bool open, std::optional<LinkStatus> status)
 {
     Connect1->setText(open ? kCaptionDisconnect : kCaptionConnect);
-    if (open)
+    if (open) {
         m_field.checksumSaves = false; // told again once a connection
+        m_field.closedForSetup = false;
+    }
     if (status)
         setStatusLine(statusText(*status));
     showStatusField();

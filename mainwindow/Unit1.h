@@ -87,6 +87,11 @@ public:
     QAction &RecordAction() { return *RecordToFile1; }
     QAction &SaveViewAction() { return *SaveViewAs1; }
     QAction &ClearViewAction() { return *ClearView1; }
+    QAction &UndoClearAction() { return *UndoClear1; }
+    QAction &CutAction() { return *Cut1; }
+    QAction &CopyAction() { return *Copy1; }
+    QAction &PasteAction() { return *Paste1; }
+    QAction &SelectAllAction() { return *SelectAll1; }
     QAction &ZoomInAction() { return *ZoomIn1; }
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
@@ -111,6 +116,7 @@ public:
     void RecordToFile1Click(QObject *Sender);
     void SaveViewAs1Click(QObject *Sender);
     void ClearView1Click(QObject *Sender);
+    void UndoClear1Click(QObject *Sender);
     void ShowArrivalTimes1Click(QObject *Sender);
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
@@ -131,6 +137,8 @@ private:
     void bindNotices();
     void bindFind();
     void bindGlance();
+    void bindEditing();
+    void showEditing();
     void placeOnScreen();
     void showConnection(bool open, std::optional<LinkStatus> status);
     void showRecording();

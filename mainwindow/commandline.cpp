@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,6 +49,19 @@ QStringList withoutQtOptions(const QStringList &arguments)
     std::exit(2);
 }
 
+// Digits only: no sign, no spaces, no unit.
+std::optional<std::int64_t> positiveWholeNumber(const QString &text)
+{
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    bool fits = false;
+    const qlonglong value = digits ? text.toLongLong(&fits) : 0;
+    if (!fits || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &given)
@@ -73,8 +87,9 @@ CommandLine ParseCommandLine(const QStringList &given)
     parser.addOption(commands);
     const QCommandLineOption record(
         QStringLiteral("record"),
-        QStringLiteral("Record every byte the port delivers into FILE (appended to; a new part each "
-                       "day, the finished one moved aside as FILE's name with the date in it)."),
+        QStringLiteral("Record every byte the port delivers into FILE (appended to; a regular file gets "
+                       "a new part each day, the finished one moved aside as FILE's name with the date "
+                       "in it; a FIFO, a device or a link's target is written through)."),
         QStringLiteral("FILE"));
     parser.addOption(record);
     const QCommandLineOption recordFormat(
@@ -93,6 +108,21 @@ CommandLine ParseCommandLine(const QStringList &given)
         QStringLiteral("Start with the panel \"NMEA at a glance\" (View menu) shown: fix, satellites, "
                        "signal bars, sentence and link health of what arrives."));
     parser.addOption(glance);
+    const QCommandLineOption summary(
+        QStringLiteral("summary"),
+        QStringLiteral("Judge a recorded FILE (raw or stamped) and print what it holds: lines and "
+                       "sentences with their checksums, the UTC time line, fix, satellites, DOP and "
+                       "line use. Opens no window and no port."),
+        QStringLiteral("FILE"));
+    parser.addOption(summary);
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("With --summary: print the figures as one JSON object."));
+    parser.addOption(json);
+    const QCommandLineOption baud(
+        QStringLiteral("baud"),
+        QStringLiteral("With --summary: the line speed FILE was recorded at, for the line use in percent."),
+        QStringLiteral("N"));
+    parser.addOption(baud);
     parser.addPositionalArgument(QStringLiteral("PORT"),
                                  QStringLiteral("The serial port to use, e.g. ttyUSB0 or /dev/pts/3."),
                                  QStringLiteral("[PORT]"));
@@ -117,6 +147,17 @@ CommandLine ParseCommandLine(const QStringList &given)
         refuse(QStringLiteral("--record needs a FILE name."));
     if (parser.isSet(recordFormat) && !parser.isSet(record))
         refuse(QStringLiteral("--record-format needs --record FILE."));
+    if (parser.isSet(summary) && parser.value(summary).isEmpty())
+        refuse(QStringLiteral("--summary needs a FILE name."));
+    if (parser.isSet(summary) && (parser.isSet(connect) || parser.isSet(record) || !positional.isEmpty()))
+        refuse(QStringLiteral("--summary reads a file and opens no port: it takes no --connect, --record or PORT."));
+    if (parser.isSet(json) && !parser.isSet(summary))
+        refuse(QStringLiteral("--json needs --summary FILE."));
+    if (parser.isSet(baud) && !parser.isSet(summary))
+        refuse(QStringLiteral("--baud needs --summary FILE."));
+    const std::optional<std::int64_t> lineSpeed = positiveWholeNumber(parser.value(baud));
+    if (parser.isSet(baud) && !lineSpeed)
+        refuse(QStringLiteral("--baud needs a positive whole number: %1").arg(parser.value(baud)));
     CommandLine result;
     result.connect = parser.isSet(connect);
     result.reconnect = !parser.isSet(noReconnect);
@@ -128,6 +169,11 @@ CommandLine ParseCommandLine(const QStringList &given)
     result.glance = parser.isSet(glance);
     if (!positional.isEmpty())
         result.port = positional.front();
+    if (parser.isSet(summary))
+        result.summary = parser.value(summary);
+    result.json = parser.isSet(json);
+    if (parser.isSet(baud))
+        result.baud = lineSpeed;
     return result;
 }
 

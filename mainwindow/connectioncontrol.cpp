@@ -13,6 +13,16 @@
 
 #include <utility>
 
+namespace {
+
+int errorCodeOf(const Exception &failure)
+{
+    const auto *port = dynamic_cast<const EComPort *>(&failure);
+    return port ? port->ErrorCode() : 0;
+}
+
+} // namespace
+
 ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener,
                                      const Clock &clock, QString reportDirectory,
                                      ExceptionSink &failures, BatchReaders readers)
@@ -45,9 +55,9 @@ void ConnectionControl::ConnectAtStart()
 {
     try {
         Toggle();
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
         if (m_reconnect)
-            startWaiting(false);
+            startWaiting(false, errorCodeOf(e));
         throw;
     }
 }
@@ -96,7 +106,7 @@ void ConnectionControl::ComPort1ConnectionLost(QObject *, int ErrorCode)
     m_failures.Log(EComPort("Connection to the port was lost", ErrorCode));
     showClosed();
     if (m_reconnect)
-        startWaiting(true);
+        startWaiting(true, ErrorCode);
 }
 
 // A standard receiver in the runs mode saves a report every third sentence: the operator is
@@ -111,10 +121,12 @@ void ConnectionControl::noteSave(ReportKind kind, std::string_view endingLine)
         OnNotice(Notice::ChecksumSaves);
 }
 
-void ConnectionControl::startWaiting(bool afterLoss)
+void ConnectionControl::startWaiting(bool afterLoss, int code)
 {
     m_attempts = 0;
     m_waitingAfterLoss = afterLoss;
+    m_lastWaitCode = code;
+    m_waitFailure.reset();
     m_retry.start();
     if (OnWaitingChanged)
         OnWaitingChanged();
@@ -125,6 +137,7 @@ void ConnectionControl::stopWaiting()
     if (!m_retry.isActive())
         return;
     m_retry.stop();
+    m_waitFailure.reset();
     if (OnWaitingChanged)
         OnWaitingChanged();
 }
@@ -142,12 +155,26 @@ void ConnectionControl::attemptReconnect()
     ++m_attempts;
     try {
         open(m_waitingAfterLoss);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
+        noteFailedAttempt(e);
         return;
     }
     stopWaiting();
     if (m_waitingAfterLoss)
         m_failures.Note("TComPort", "Connection to the port was restored");
+}
+
+// A wait that fails as it began says nothing new; another answer (the device is back but
+// refused, say) is what the operator needs to see.
+void ConnectionControl::noteFailedAttempt(const Exception &failure)
+{
+    const int code = errorCodeOf(failure);
+    if (code == m_lastWaitCode)
+        return;
+    m_lastWaitCode = code;
+    m_waitFailure = code;
+    if (OnWaitingChanged)
+        OnWaitingChanged();
 }
 
 LinkStatus ConnectionControl::TakeStatus()

@@ -22,7 +22,8 @@
 //   same port with the same settings is tried once a second until it opens, and that open is
 //   a Connect, marked in the view with one entry ("TComPort", "Connection to the port was
 //   restored"), so two stretches of reception never run into each other unmarked. Failed
-//   attempts are not logged. Connect, Setup, Exit and switching it off end the waiting; a
+//   attempts are not logged, but a failure other than the one before is told (OnWaitingChanged,
+//   WaitFailure) for the status field. Connect, Setup, Exit and switching it off end the waiting; a
 //   Connect then is an ordinary one. A port that cannot be opened at start (ConnectAtStart)
 //   is waited for the same way: the device may be plugged in later.
 //
@@ -43,10 +44,11 @@
 //   SetReconnect(on)    switches automatic reconnection; off ends a wait under way.
 //   Reconnecting()      true while waiting for the lost device.
 //   ReconnectAttempts() the attempts made since the wait began.
+//   WaitFailure()       while waiting, the error number of the last failed attempt, once an
+//                       attempt failed otherwise than the one before it (the first one than
+//                       the failure that began the wait): the device came back refused, say.
 //   SetReconnectInterval(ms)  how often a wait tries; kReconnectIntervalMs unless set.
 //   SetCommandMode(m)   how the device's marker bytes are read; drops a partial marker run.
-//   ClearView()         the operator's clear: empties the view as the device's clear command
-//                       does; a line under way is kept and arrives whole.
 //   SaveViewAs(path, replace)
 //                       the operator's save into a file of their choosing (ReportSave::SaveAs):
 //                       confirmed in the view, not opened. Throws what the save throws.
@@ -56,7 +58,8 @@
 //                       window shows at once, if any.
 //   OnNotice            a notice for the operator, outside the view: in the runs mode a save
 //                       that standard NMEA checksums commanded, once a connection.
-//   OnWaitingChanged    called whenever waiting for the device begins or ends.
+//   OnWaitingChanged    called whenever waiting for the device begins or ends, and when
+//                       WaitFailure() changes.
 
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
@@ -70,6 +73,7 @@
 #include <optional>
 
 class Clock;
+class Exception;
 class ExceptionSink;
 class QObject;
 class Recorder;
@@ -113,12 +117,12 @@ public:
     bool Reconnect() const { return m_reconnect; }
     bool Reconnecting() const { return m_retry.isActive(); }
     int ReconnectAttempts() const { return m_attempts; }
+    std::optional<int> WaitFailure() const { return m_waitFailure; }
     void SetReconnectInterval(int ms) { m_retry.setInterval(ms); }
 
     void SetCommandMode(CommandMode mode) { m_interpreter.SetMode(mode); }
     CommandMode GetCommandMode() const { return m_interpreter.Mode(); }
 
-    void ClearView() { m_interpreter.ClearView(); }
     QString SaveViewAs(const QString &path, bool replace) { return m_reports.SaveAs(path, replace); }
     QString NextReportName() const { return m_reports.NextName(ReportKind::Csv); }
     const QString &ReportDirectory() const { return m_reports.Directory(); }
@@ -133,7 +137,8 @@ private:
     void purgeBeforeClose();
     void showClosed();
     void attemptReconnect();
-    void startWaiting(bool afterLoss);
+    void startWaiting(bool afterLoss, int code);
+    void noteFailedAttempt(const Exception &failure);
     void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
@@ -150,5 +155,7 @@ private:
     bool m_receiving = false; // a received-characters event ran since the status was taken
     int m_attempts = 0;
     bool m_waitingAfterLoss = false; // the port had been open before this wait
+    int m_lastWaitCode = 0;              // the error of the last attempt, or of what began the wait
+    std::optional<int> m_waitFailure;    // shown once an attempt failed otherwise than the last
     bool m_checksumSavesNoticed = false; // since the port opened
 };

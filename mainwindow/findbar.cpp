@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +22,20 @@ constexpr qint64 kLongestPrefill = 256;   // a longer selection is no text to lo
 QString withKey(const QString &text, QKeySequence::StandardKey key)
 {
     return QStringLiteral("%1 (%2)").arg(text, QKeySequence(key).toString(QKeySequence::NativeText));
+}
+
+// The label keeps the width of the widest of `texts`, so a text that comes or goes moves
+// nothing else in the bar (the field, the arrows under the pointer).
+void reserveWidth(QLabel &label, const QStringList &texts)
+{
+    const QString shown = label.text();
+    int widest = 0;
+    for (const QString &text : texts) {
+        label.setText(text);
+        widest = std::max(widest, label.sizeHint().width());
+    }
+    label.setText(shown);
+    label.setMinimumWidth(widest);
 }
 
 QToolButton *toolButton(QWidget *parent, const QString &tip)
@@ -48,6 +65,8 @@ FindBar::FindBar(TextView &view, QWidget *parent)
     m_previous->setArrowType(Qt::UpArrow);
     m_next->setArrowType(Qt::DownArrow);
     m_close->setText(QStringLiteral("\u2715")); // drawn in the palette's text colour, light or dark
+    m_matchCase->installEventFilter(this);
+    reserveWidths();
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
@@ -171,8 +190,29 @@ void FindBar::markVisible()
     m_view.SetHighlights(std::move(marks));
 }
 
+// The count's usual texts and every note; a count beyond them still widens its label.
+void FindBar::reserveWidths()
+{
+    reserveWidth(*m_count, {QStringLiteral("Searching\u2026"), QStringLiteral("Counting\u2026"),
+                            QStringLiteral("No matches"), QStringLiteral("88888 of 88888")});
+    reserveWidth(*m_note, {QStringLiteral("Wrapped to the top"), QStringLiteral("Wrapped to the bottom")});
+}
+
+void FindBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        reserveWidths();
+    QWidget::changeEvent(event);
+}
+
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // Match case's access key toggles it where the operator is typing, as a browser's find bar
+    // does; only Tab or a click gives the box the focus.
+    if (watched == m_matchCase && event->type() == QEvent::Shortcut) {
+        m_matchCase->toggle();
+        return true;
+    }
     if (watched == m_text && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -3,7 +3,9 @@
 // case", "n of m" and the note a wrap leaves. The work is the FindSession's; the bar shows its
 // match selected in the view, holds the view there, and marks every match in the lines on
 // screen. Enter finds the next match, Shift+Enter the one before; Escape closes the bar and
-// gives the view its focus back with the match still selected.
+// gives the view its focus back with the match still selected. Alt+M toggles Match case and
+// leaves the focus where it is. The count and the wrap note keep room for their texts, so the
+// field and the arrows stay where they are as those change.
 //
 // Functions
 //   Open()                     shows the bar (a one-line selection becomes its text) and
@@ -43,8 +45,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void reserveWidths();
     void reopen(qint64 origin, SearchDirection direction);
     void showCurrent();
     void showTexts();

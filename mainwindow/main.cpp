@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "mainwindow/commandline.h"
 #include "mainwindow/signalexit.h"
+#include "mainwindow/summarycommand.h"
 #include "platform/application.h"
 #include "platform/desktopidentity.h"
 #include "platform/processsignals.h"
@@ -20,8 +21,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("KX4 Receiver 2");
 
-// Read before any GUI object exists, so --help, --version and mistakes are answered without a
-// display (over SSH, in scripts).
+// Read before any GUI object exists, so --help, --version, --summary and mistakes are answered
+// without a display (over SSH, in scripts).
 CommandLine readCommandLine(int argc, char *argv[])
 {
     const QStringList arguments = ArgumentsOf(argc, argv);
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     mallopt(M_ARENA_MAX, 2);
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.summary)
+        return kx4::RunSummary(commandLine); // no window: no display needed
     TApplication app(argc, argv);
     // Qt's raster engine cuts every fill taller than about 96 rows (a scroll bar's groove) into
     // one slice per core for the global pool, and waits for them: on a trickle that wakes every

@@ -35,6 +35,11 @@ void AssignMenuKeys(const MenuKeyItems &items)
         {items.findNext, standard(QKeySequence::FindNext)},
         {items.findPrevious, standard(QKeySequence::FindPrevious)},
         {items.glance, {QKeySequence(Qt::Key_F9)}},
+        {items.undoClear, standard(QKeySequence::Undo)},
+        {items.cut, standard(QKeySequence::Cut)},
+        {items.copy, standard(QKeySequence::Copy)},
+        {items.paste, standard(QKeySequence::Paste)},
+        {items.selectAll, standard(QKeySequence::SelectAll)},
     };
     for (const auto &[action, sequences] : keys)
         action->setShortcuts(sequences);

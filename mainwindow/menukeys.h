@@ -8,6 +8,11 @@
 //   Find...          Find (Ctrl+F)        Find Next    FindNext (F3)
 //   Find Previous    FindPrevious (Shift+F3)
 //   NMEA at a Glance F9 (a side panel's key in the desktop's own programs; Ctrl+G is Find Next there)
+//   Undo Clear View  Undo (Ctrl+Z)        Cut          Cut (Ctrl+X)
+//   Copy             Copy (Ctrl+C)        Paste        Paste (Ctrl+V)
+//   Select All       SelectAll (Ctrl+A)
+// The view takes its editing keys itself while it has the focus (so does the find field); the
+// items' keys act when the focus is elsewhere.
 
 class QAction;
 
@@ -15,6 +20,7 @@ struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
     QAction *glance;
+    QAction *undoClear, *cut, *copy, *paste, *selectAll;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

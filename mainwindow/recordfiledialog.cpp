@@ -1,5 +1,7 @@
 #include "mainwindow/recordfiledialog.h"
 
+#include "platform/filenames.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -25,5 +27,5 @@ std::optional<RecordChoice> AskForRecordFile(QWidget *parent)
     const RecordFormat format = dialog.selectedNameFilter() == RecordFormatFilter(RecordFormat::Stamped)
                                     ? RecordFormat::Stamped
                                     : RecordFormat::Raw;
-    return RecordChoice{dialog.selectedFiles().constFirst(), format};
+    return RecordChoice{NameOnDisk(dialog.selectedFiles().constFirst()), format};
 }

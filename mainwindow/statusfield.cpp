@@ -89,7 +89,17 @@ std::vector<StatusField::Piece> StatusField::pieces() const
     return {
         {checksumSaves ? QStringLiteral("\u26a0 NMEA checksums save reports: ") + kRemedy : QString(), 0},
         {openFailure ? openFailureText(*openFailure, unopenedReport) : QString(), 0},
-        {waiting ? QStringLiteral("waiting for the device") : QString(), 1},
+        {refusedRecord.isEmpty() ? QString()
+                                 : QStringLiteral("\u26a0 not recording: another recording writes ")
+                                       + QFileInfo(refusedRecord).fileName(),
+         0},
+        {waiting ? QStringLiteral("waiting for the device")
+                       + (waitFailure.isEmpty() ? QString() : QStringLiteral(": ") + waitFailure)
+                 : QString(),
+         1},
+        {closedForSetup ? QStringLiteral("closed for Setup") + kBetween + connectKey + QStringLiteral(" connects")
+                        : QString(),
+         1},
         {port ? joined({shortPortName(port->Port), baud(*port) + QLatin1Char(' ') + frame(*port), flow(port->FlowControl)},
                        kBetween)
               : QString(),
@@ -133,7 +143,16 @@ QString StatusField::ToolTip() const
                                                   "mode: choose ") + kRemedy
                                  : QString(),
                    openFailure ? OpenFailureNotice(*openFailure, unopenedReport) : QString(),
-                   waiting ? QStringLiteral("Waiting for the device: its port is tried once a second") : QString(),
+                   refusedRecord.isEmpty() ? QString()
+                                           : QStringLiteral("Not recording: another recording (another window or "
+                                                            "program) writes into ") + refusedRecord,
+                   waiting ? QStringLiteral("Waiting for the device: its port is tried once a second")
+                                 + (waitFailure.isEmpty() ? QString()
+                                                          : QStringLiteral("; the last attempt failed: ") + waitFailure)
+                           : QString(),
+                   closedForSetup ? QStringLiteral("The port was closed for Communications \u2192 Setup...: ")
+                                        + connectKey + QStringLiteral(" (Communications \u2192 Connect) opens it again")
+                                  : QString(),
                    port ? portTip() : QString(),
                    commands == CommandMode::Runs ? QString()
                                                  : QStringLiteral("Device commands: ") + commandsText(commands),

@@ -1,6 +1,26 @@
 #include "mainwindow/viewfiledialog.h"
 
+#include "platform/filenames.h"
+
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// The dialog's own question, for a file it does not see: one whose name is not UTF-8, which it
+// shows decoded into another name that does not exist.
+bool replaceAllowed(QWidget *parent, const QString &path)
+{
+    const QString shown = QFile::decodeName(EncodeFileName(QFileInfo(path).fileName()));
+    return QMessageBox::warning(parent, QStringLiteral("Save View As"),
+                                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+} // namespace
 
 std::optional<QString> AskForViewFile(QWidget *parent, const QString &folder, const QString &name)
 {
@@ -11,7 +31,12 @@ std::optional<QString> AskForViewFile(QWidget *parent, const QString &folder, co
                            QStringLiteral("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.selectFile(name); // in the dialog's folder; a relative name is put in the field at once
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString chosen = dialog.selectedFiles().constFirst();
+        const QString path = NameOnDisk(chosen);
+        if (path == chosen || !FileExists(path) || replaceAllowed(parent, path))
+            return path;
+    }
 }

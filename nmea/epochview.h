@@ -45,7 +45,7 @@ struct EpochView {
     std::optional<double> pdop;
     std::optional<double> hdop;
     std::optional<double> vdop;
-    std::vector<SatelliteBar> bars; // section order: by system, then number
+    std::vector<SatelliteBar> bars; // by system in the figures' order, then number
     std::int64_t lastHostMs = 0;     // the epoch's last good sentence
     // Where the fix state (kind, dimension) last changed, as whole-file figures count
     // changes; unknown until one is seen.

@@ -35,6 +35,10 @@ public:
     // time are left out of it. Changes nothing.
     EpochView Shown(std::int64_t nowHostMs) const;
 
+    // The bytes the room holds for the stream, the count per sentence type aside: the same
+    // after a minute as after a week.
+    std::size_t RetainedBytesForTest() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -1,7 +1,8 @@
 #pragma once
-// The one place a failure goes once the program runs: the application's exception hook.
-// The main window installs its log there; code at an event boundary (the application's event
-// dispatch, the serial port's received-data handler) hands what it catches to HandleException.
+// The application's exception hook: where a failure goes that escapes a menu command, a timer
+// tick or the window's close (TApplication::HandleFailure hands it here). The main window
+// installs its log. Failures met elsewhere (the port's events, the interpreter, the recorder)
+// go to the ExceptionSink their owner gave them, not through this hook.
 
 #include <functional>
 

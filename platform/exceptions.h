@@ -29,6 +29,8 @@ KX4_DECLARE_EXCEPTION(EOutOfResources, Exception)
 KX4_DECLARE_EXCEPTION(EStreamError, Exception)
 KX4_DECLARE_EXCEPTION(EFCreateError, EStreamError)
 KX4_DECLARE_EXCEPTION(EWriteError, EStreamError)
+KX4_DECLARE_EXCEPTION(EFOpenError, EStreamError)
+KX4_DECLARE_EXCEPTION(EReadError, EStreamError)
 
 // Serial port failures. The message of a failed system call carries the system's error number,
 // in the wording operators of the original program know.
@@ -36,8 +38,12 @@ class EComPort : public Exception {
 public:
     using Exception::Exception;
     EComPort(const std::string &message, int errorCode)
-        : Exception(message + " (win error code: " + std::to_string(errorCode) + ")") {}
+        : Exception(message + " (win error code: " + std::to_string(errorCode) + ")"), m_errorCode(errorCode) {}
     const char *ClassName() const noexcept override { return "EComPort"; }
+    int ErrorCode() const noexcept { return m_errorCode; } // 0: none was given
+
+private:
+    int m_errorCode = 0;
 };
 
 // A copy of a failure that has to outlive the handler that raised it, or travel on past its

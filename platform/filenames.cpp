@@ -1,6 +1,11 @@
 #include "platform/filenames.h"
 
+#include <QFile>
+#include <QStringList>
 #include <QStringView>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +49,34 @@ int validSequence(const unsigned char *s, qsizetype left)
     return length;
 }
 
+bool taken(const QString &path)
+{
+    struct ::stat any {};
+    return ::lstat(EncodeFileName(path).constData(), &any) == 0;
+}
+
+// The name in `folder` that Qt shows as `shown`: `shown` itself when the folder holds it, else
+// the first name there that Qt decodes to it; nothing when there is none.
+QString nameIn(const QString &folder, const QString &shown)
+{
+    const QString exact = folder + QLatin1Char('/') + shown;
+    if (taken(exact))
+        return shown;
+    DIR *entries = ::opendir(EncodeFileName(folder.isEmpty() ? QStringLiteral("/") : folder).constData());
+    if (!entries)
+        return {};
+    QString found;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::decodeName(name) == shown) {
+            found = DecodeFileName(name);
+            break;
+        }
+    }
+    ::closedir(entries);
+    return found;
+}
+
 } // namespace
 
 QString DecodeFileName(const QByteArray &bytes)
@@ -81,4 +114,24 @@ QByteArray EncodeFileName(const QString &name)
     }
     bytes += text.mid(plainFrom).toUtf8();
     return bytes;
+}
+
+QString NameOnDisk(const QString &path)
+{
+    if (!path.contains(QChar::ReplacementCharacter) || !path.startsWith(QLatin1Char('/')))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString found; // "" for the root
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        const QString onDisk = part.contains(QChar::ReplacementCharacter) ? nameIn(found, part) : QString();
+        found += QLatin1Char('/') + (onDisk.isEmpty() ? part : onDisk);
+    }
+    return found;
+}
+
+bool FileExists(const QString &path)
+{
+    struct ::stat file {};
+    return ::stat(EncodeFileName(path).constData(), &file) == 0;
 }

@@ -10,9 +10,16 @@
 // Functions
 //   DecodeFileName(bytes)  the name as text, every byte kept.
 //   EncodeFileName(name)   the bytes DecodeFileName came from; text from elsewhere as UTF-8.
+//   NameOnDisk(path)       a path as Qt's file dialogs give it (every byte that is not UTF-8 a
+//                          U+FFFD) with each folder and file that the system holds under other
+//                          bytes found again among its folder's names and decoded as above;
+//                          a name it does not hold (a new file) stays as given.
+//   FileExists(path)       whether the path's bytes name a file (a link: its target).
 
 #include <QByteArray>
 #include <QString>
 
 QString DecodeFileName(const QByteArray &bytes);
 QByteArray EncodeFileName(const QString &name);
+QString NameOnDisk(const QString &path);
+bool FileExists(const QString &path);

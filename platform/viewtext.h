@@ -15,3 +15,7 @@ std::string ViewBytes(const QString &text);
 std::string ViewBytesOfUtf8(std::string_view text);
 // Whether the view can show every character of `text`.
 bool ViewCanShow(QStringView text);
+// The view's bytes as a copy gives them to other programs: each line end (CR LF, or a lone LF)
+// as the platform writes one, LF on Linux and CR LF on Windows, so a paste shows no ^M; a bare
+// CR is a byte of its line and stays.
+QString CopyText(std::string_view bytes);

@@ -1,11 +1,12 @@
 #include "receiver/freespace.h"
 
+#include "platform/filenames.h"
+
 #include <algorithm>
 
 #ifdef _WIN32
 #include <QStorageInfo>
 #else
-#include <QFile>
 #include <sys/statvfs.h>
 #endif
 
@@ -20,7 +21,7 @@ std::optional<DiskSpace> SystemFreeSpace(const QString &folder)
     // statvfs itself: QStorageInfo reads the whole mount table on every query (180 us a query
     // here, against 2 us), and every save asks.
     struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    if (::statvfs(EncodeFileName(folder).constData(), &fs) != 0)
         return std::nullopt;
     const auto block = static_cast<qint64>(fs.f_frsize);
     return DiskSpace{static_cast<qint64>(fs.f_blocks) * block, static_cast<qint64>(fs.f_bavail) * block};

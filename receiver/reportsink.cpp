@@ -1,5 +1,7 @@
 #include "receiver/reportsink.h"
 
+#include "platform/filenames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -67,10 +69,28 @@ ReportSink::Naming nameExclusively(const char *from, const char *to)
 }
 #endif
 
+#ifdef _WIN32
 bool exists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+#endif
+
+// A report under its temporary name, which it keeps: opened by the bytes of a name that is not
+// UTF-8 (platform/filenames.h), the file has none of its own.
+class TemporaryReport final : public QFile {
+public:
+    explicit TemporaryReport(const QString &path) : QFile(path), m_path(path) {}
+    const QString &Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+const QString &temporaryPath(QIODevice &report)
+{
+    return static_cast<TemporaryReport &>(report).Path(); // created by CreateNew
 }
 
 } // namespace
@@ -86,11 +106,25 @@ QString FolderReportSink::TemporaryName(const QString &name, int attempt)
 std::unique_ptr<QIODevice> FolderReportSink::CreateNew(const QString &name)
 {
     for (int attempt = 1; attempt <= kTemporaryAttempts; ++attempt) {
-        auto file = std::make_unique<QFile>(QDir(m_directory).filePath(TemporaryName(name, attempt)));
+        auto file = std::make_unique<TemporaryReport>(QDir(m_directory).filePath(TemporaryName(name, attempt)));
+#ifdef _WIN32
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return file;
-        if (!exists(file->fileName()))
+        if (!exists(file->Path()))
             return nullptr;
+#else
+        const QByteArray path = EncodeFileName(file->Path());
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) // a name taken by anything, a dangling link included
+            continue;
+        if (fd < 0)
+            return nullptr;
+        if (file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+            return file;
+        ::close(fd);
+        ::unlink(path.constData());
+        return nullptr;
+#endif
     }
     return nullptr;
 }
@@ -108,7 +142,7 @@ bool FolderReportSink::Finish(QIODevice &report)
 
 ReportSink::Naming FolderReportSink::Name(QIODevice &report, const QString &name)
 {
-    const QString temporary = static_cast<QFile &>(report).fileName();
+    const QString &temporary = temporaryPath(report);
     const QString path = QDir(m_directory).filePath(name);
 #ifdef _WIN32
     // Windows renames only to a name that is free.
@@ -116,13 +150,13 @@ ReportSink::Naming FolderReportSink::Name(QIODevice &report, const QString &name
         return Naming::Named;
     return exists(path) ? Naming::Taken : Naming::Refused;
 #else
-    return nameExclusively(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+    return nameExclusively(EncodeFileName(temporary).constData(), EncodeFileName(path).constData());
 #endif
 }
 
 ReportSink::Naming FolderReportSink::Replace(QIODevice &report, const QString &name)
 {
-    const QString temporary = static_cast<QFile &>(report).fileName();
+    const QString &temporary = temporaryPath(report);
     const QString path = QDir(m_directory).filePath(name);
     // One rename: the name holds the old file or the whole new one, never neither nor a part.
 #ifdef _WIN32
@@ -130,7 +164,7 @@ ReportSink::Naming FolderReportSink::Replace(QIODevice &report, const QString &n
     std::filesystem::rename(temporary.toStdWString(), path.toStdWString(), failed);
     return failed ? Naming::Refused : Naming::Named;
 #else
-    const bool renamed = ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    const bool renamed = ::rename(EncodeFileName(temporary).constData(), EncodeFileName(path).constData()) == 0;
     return renamed ? Naming::Named : Naming::Refused;
 #endif
 }
@@ -139,5 +173,9 @@ void FolderReportSink::Discard(QIODevice &report)
 {
     // By name: QFile::remove() on the object itself gives up when the close reported an error.
     report.close();
-    QFile::remove(static_cast<QFile &>(report).fileName());
+#ifdef _WIN32
+    QFile::remove(temporaryPath(report));
+#else
+    ::unlink(EncodeFileName(temporaryPath(report)).constData());
+#endif
 }

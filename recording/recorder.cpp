@@ -73,8 +73,16 @@ struct Recorder::Session {
     void tell()
     {
         if (firstFailure && deliver)
-            deliver(*firstFailure);
+            deliver(*firstFailure, refused);
         deliver = nullptr;
+        madeAgain = nullptr;
+    }
+
+    void TellMadeAgain()
+    {
+        const std::lock_guard lock(mutex);
+        if (madeAgain)
+            madeAgain();
     }
 
     void Write(); // the writer thread
@@ -92,15 +100,19 @@ struct Recorder::Session {
     bool stopping = false; // write what is queued, then end
     bool failed = false;
     std::optional<StoredException> firstFailure;
+    bool refused = false; // the failure: another recorder holds the file
     bool done = false;
-    // Posts a failure to the UI thread; empty once nobody is there to take it.
-    std::function<void(const Exception &)> deliver;
+    // Post a failure, and the file made again, to the UI thread; empty once nobody is there to
+    // take them.
+    std::function<void(const Exception &, bool refused)> deliver;
+    std::function<void()> madeAgain;
 };
 
 void Recorder::Session::Write()
 {
     blockBrokenPipe();
     RecordFile file(path, format, freeSpace);
+    file.OnMadeAgain = [this] { TellMadeAgain(); };
     try {
         file.Open();
         auto checked = std::chrono::steady_clock::now();
@@ -125,12 +137,17 @@ void Recorder::Session::Write()
                 const std::lock_guard lock(mutex);
                 held -= written;
             }
-            if (const auto now = std::chrono::steady_clock::now(); now - checked >= kNameCheckInterval) {
+            // What was written since the last check is kept until this one sees it named.
+            if (const auto now = std::chrono::steady_clock::now(); last || now - checked >= kNameCheckInterval) {
                 file.CheckStillNamed();
                 checked = now;
             }
         }
     } catch (const Exception &met) {
+        {
+            const std::lock_guard lock(mutex);
+            refused = file.Refused();
+        }
         Fail(met, false);
     }
     file.Close();
@@ -170,11 +187,18 @@ void Recorder::Start(const QString &path, RecordFormat format)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     auto session = std::make_shared<Session>(absolute, format, m_freeSpace, m_limits);
     const quint64 generation = m_generation + 1;
-    session->deliver = [this, generation](const Exception &failure) {
+    session->deliver = [this, generation](const Exception &failure, bool refused) {
         QMetaObject::invokeMethod(
-            &m_uiThread, [this, generation, stored = StoredException(failure)] { failed(generation, stored); },
+            &m_uiThread,
+            [this, generation, refused, stored = StoredException(failure)] { failed(generation, stored, refused); },
             Qt::QueuedConnection);
     };
+    session->madeAgain = [this, absolute] {
+        QMetaObject::invokeMethod(
+            &m_uiThread, [this, absolute] { m_failures.Note("Recorder", RecordFile::MadeAgainMessage(absolute)); },
+            Qt::QueuedConnection);
+    };
+    m_refusedPath.clear();
     m_format = format;
     m_stamped = StampedLines();
     m_lastDay = QDate();
@@ -275,6 +299,7 @@ void Recorder::Stop() noexcept
     const bool done = session->ended.wait_for(lock, std::chrono::milliseconds(m_limits.stopWaitMs),
                                               [&session] { return session->done; });
     session->deliver = nullptr;
+    session->madeAgain = nullptr;
     lock.unlock();
     if (!writer.joinable())
         return;
@@ -286,7 +311,7 @@ void Recorder::Stop() noexcept
 
 // On the UI thread. A failure of the recording under way ends it before the sink hears of it;
 // one of a recording already stopped (its last bytes could not be written) is still told.
-void Recorder::failed(quint64 generation, const StoredException &failure)
+void Recorder::failed(quint64 generation, const StoredException &failure, bool refused)
 {
     std::shared_ptr<Session> session;
     {
@@ -300,6 +325,9 @@ void Recorder::failed(quint64 generation, const StoredException &failure)
     if (session) {
         const std::lock_guard lock(session->mutex);
         session->deliver = nullptr;
+        session->madeAgain = nullptr;
+        if (refused)
+            m_refusedPath = session->path;
     }
     m_failures.Log(failure);
     if (session && OnStopped)

@@ -9,10 +9,17 @@
 //   StampedLines), and queues them; it never waits on the disk.
 // - The writer thread opens the file (a FIFO nobody reads blocks it there) and writes what is
 //   queued whenever a flush interval passes or much is waiting, so the file is never more than
-//   the interval (250 ms) and one write behind the port. RecordFile does the rest: the daily
-//   parts, the free-space floor, a removed file.
+//   the interval (250 ms) and one write behind the port. Every half second, and once more at
+//   the end, it has RecordFile see whether the name still holds the file; RecordFile does the
+//   rest: the lock, the daily parts, the free-space floor, a removed file made again with
+//   what was written since the last look (told to the failure sink as one entry, a note from
+//   "Recorder").
+// - A file that another recorder holds (another window or program) is refused with one failure
+//   like any other; RefusedPath() then names it until the next Start.
 // - Memory is bounded: bytes queued and being written are at most the queue limit (16 MiB). A
-//   batch that would pass it stops the recording instead: the disk does not keep up.
+//   batch that would pass it stops the recording instead: the disk does not keep up. Beside
+//   them the file keeps what it wrote until the name is seen to hold it: at most 4 MiB and
+//   one write (RecordFile).
 // - Any failure stops the recording with one failure, an exception of the program's family
 //   naming the file, delivered later on the UI thread to the failure sink it is given (never
 //   from inside Feed), and then OnStopped is called. Nothing else is written after it; the
@@ -30,6 +37,8 @@
 //   Stop()                ends the recording, writing what is queued (see above).
 //   Recording()           true from Start until Stop or a failure.
 //   Path(), Format()      what is recorded now: the absolute path, the format.
+//   RefusedPath()         the file the last recording was refused, another recorder holding
+//                         it; empty when it was not.
 //   OnStopped             called on the UI thread when a failure has ended the recording.
 
 #include "receiver/batch.h"
@@ -74,13 +83,14 @@ public:
     bool Recording() const;
     QString Path() const;
     RecordFormat Format() const { return m_format; }
+    QString RefusedPath() const { return m_refusedPath; }
 
     std::function<void()> OnStopped;
 
 private:
     struct Session;
     void overflow(Session &session);
-    void failed(quint64 generation, const StoredException &failure);
+    void failed(quint64 generation, const StoredException &failure, bool refused);
     QDate today();
 
     const Clock &m_clock;
@@ -95,6 +105,7 @@ private:
 
     // The UI thread's side of the format.
     RecordFormat m_format = RecordFormat::Raw;
+    QString m_refusedPath;
     StampedLines m_stamped;
     QDate m_lastDay; // of the last batch fed
     // The day today() last converted and its bounds (ms since the epoch, until excluded).

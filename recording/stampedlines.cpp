@@ -1,16 +1,12 @@
 #include "recording/stampedlines.h"
 
-#include <cstdlib>
+#include "platform/arrivaltime.h"
+
 #include <cstring>
 
 QByteArray StampedLines::ArrivalStamp(const QDateTime &at)
 {
-    // Formatted here rather than by Qt::ISODateWithMs, which leaves out the offset of local time.
-    const int offsetMinutes = at.offsetFromUtc() / 60;
-    const int minutes = std::abs(offsetMinutes);
-    return at.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toLatin1()
-           + (offsetMinutes < 0 ? '-' : '+') + QByteArray::number(minutes / 60).rightJustified(2, '0')
-           + ':' + QByteArray::number(minutes % 60).rightJustified(2, '0');
+    return kx4::ArrivalText(at.toMSecsSinceEpoch(), at.offsetFromUtc(), kx4::ArrivalForm::Full);
 }
 
 const QByteArray &StampedLines::stampOf(const QDateTime &at)

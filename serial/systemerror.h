@@ -4,10 +4,14 @@
 // system call set it, so it is read right after a QSerialPort call returned false and before
 // anything else can touch it.
 
+#include <string>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstring>
+#include <locale.h>
 #endif
 
 namespace SystemError {
@@ -38,5 +42,9 @@ inline constexpr int kBadHandle = EBADF;
 // What the modem-line ioctls answer on a device without such lines (a pseudo-terminal).
 inline constexpr int kNoModemLines = ENOTTY;
 #endif
+
+// The system's words for an error number, in English whatever the locale, starting in lower
+// case as the middle of a sentence: "permission denied".
+std::string Description(int code);
 
 } // namespace SystemError

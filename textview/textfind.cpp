@@ -15,15 +15,13 @@ FindSession::FindSession(const TextStore &store, QObject *parent) : QObject(pare
     m_work.setSingleShot(true);
     m_work.setInterval(0);
     connect(&m_work, &QTimer::timeout, this, [this] { work(); });
-    m_watch.setInterval(kFindWatchMs);
-    connect(&m_watch, &QTimer::timeout, this, [this] { watch(); });
+    Read(store);
 }
 
 void FindSession::Start(qint64 origin, SearchDirection direction)
 {
     m_started = true;
     m_origin = std::clamp<qint64>(origin, 0, m_store.ByteSize());
-    m_watch.start();
     restart(direction);
 }
 
@@ -32,7 +30,6 @@ void FindSession::Stop()
     m_started = false;
     m_search.reset();
     m_work.stop();
-    m_watch.stop();
 }
 
 void FindSession::SetText(std::string bytes)
@@ -205,13 +202,12 @@ void FindSession::countStep()
     }
 }
 
-// Lines appended since: counted in this turn, so the count's text does not flicker.
-void FindSession::watch()
+// An edit restarts the search in the next slice, appended lines are counted there: one slice
+// for all the lines of a batch, and none inside the store's change.
+void FindSession::StoreChanged(kx4::StoreChange)
 {
-    if (m_store.EditCount() != m_edits)
-        return restart(SearchDirection::Forward);
-    if (!m_work.isActive() && !m_search && !Counted())
-        work();
+    if (m_started && !m_work.isActive())
+        m_work.start();
 }
 
 void FindSession::tellTexts()

@@ -13,8 +13,8 @@
 //   passes the match, or from the number before when Next or Previous moved by one.
 // - An edit of the store (not an append) makes every position stale: the search starts again
 //   from the origin and the count from the start.
-// - Work runs in timer slices of at most kFindSliceMs; the store is watched every kFindWatchMs
-//   while the session is started.
+// - Work runs in timer slices of at most kFindSliceMs. The store tells the session of each
+//   change (storereader.h); while started, the next slice then takes it up.
 //
 // Functions
 //   Start(origin, direction)  the bar opens: searches for the text from `origin`.
@@ -40,10 +40,9 @@
 #include <vector>
 
 inline constexpr int kFindSliceMs = 8;
-inline constexpr int kFindWatchMs = 250;
 inline constexpr std::size_t kMaxMarked = 4096;
 
-class FindSession : public QObject {
+class FindSession final : public QObject, private kx4::StoreReader {
     Q_OBJECT
 public:
     struct Match {
@@ -74,6 +73,7 @@ signals:
     void TextsChanged();
 
 private:
+    void StoreChanged(kx4::StoreChange change) override;
     void restart(SearchDirection direction);
     enum class Kind { Typed, Moved, MovedByOne }; // MovedByOne: from the shown match
     void search(qint64 from, SearchDirection direction, Kind kind);
@@ -83,7 +83,6 @@ private:
     void countStep();
     void found(qint64 position);
     void numberFound(qint64 position, bool wrapped);
-    void watch();
     void schedule();
     void tellTexts();
 
@@ -109,5 +108,4 @@ private:
 
     QString m_toldNote, m_toldCount;
     QTimer m_work;
-    QTimer m_watch;
 };

@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -79,7 +80,40 @@ TextStore::TextStore(std::size_t chunkBytes, GrowthGuard growth)
 {
 }
 
-TextStore::~TextStore() = default;
+TextStore::~TextStore()
+{
+    for (kx4::StoreReader *reader : m_readers)
+        reader->m_read = nullptr;
+}
+
+// By index: a reader may leave while it hears.
+void TextStore::tell(kx4::StoreChange change) const
+{
+    for (std::size_t i = 0; i < m_readers.size(); ++i)
+        m_readers[i]->StoreChanged(change);
+}
+
+namespace kx4 {
+
+StoreReader::~StoreReader()
+{
+    if (m_read)
+        std::erase(m_read->m_readers, this);
+}
+
+// The new store takes the reader before the old one lets it go, so a failed allocation leaves
+// it where it was.
+void StoreReader::Read(const TextStore &store)
+{
+    if (m_read == &store)
+        return;
+    store.m_readers.push_back(this);
+    if (m_read)
+        std::erase(m_read->m_readers, this);
+    m_read = &store;
+}
+
+} // namespace kx4
 
 std::unique_ptr<TextStore::Chunk> TextStore::newChunk(std::size_t bytes, std::size_t lines) const
 {
@@ -92,8 +126,14 @@ std::unique_ptr<TextStore::Chunk> TextStore::newChunk(std::size_t bytes, std::si
 
 bool TextStore::AppendLine(std::string_view line, qint64 stamp)
 {
-    if (!EndsInOpenLine())
-        return appendToLast(line, stamp);
+    if (!(EndsInOpenLine() ? appendAfterOpenLine(line, stamp) : appendToLast(line, stamp)))
+        return false;
+    tell(kx4::StoreChange::Appended);
+    return true;
+}
+
+bool TextStore::appendAfterOpenLine(std::string_view line, qint64 stamp)
+{
     std::string closed;
     try {
         closed.reserve(line.size() + 4);
@@ -189,116 +229,150 @@ bool TextStore::AppendFromReserve(std::string_view line)
     last->bytes.append(line);
     last->bytes.append("\r\n", 2);
     m_size += qint64(added);
+    tell(kx4::StoreChange::Appended);
     return true;
 }
 
 bool TextStore::Replace(qint64 from, qint64 to, std::string_view bytes)
 {
-    return replace(from, to, bytes, kNoStamp);
+    const quint64 edits = m_edits;
+    const bool done = replace(from, to, bytes, kNoStamp);
+    if (m_edits != edits)
+        tell(kx4::StoreChange::Edited);
+    return done;
 }
 
-// Rebuilds the chunks the edit touches (with the next one when the edit took their last line
-// end, and the one before when the result is small) from views of their bytes around the edit.
+// Rebuilds the chunks the edit touches from views of their bytes around the edit.
 bool TextStore::replace(qint64 from, qint64 to, std::string_view inserted, qint64 lastFeedStamp)
 {
     from = std::clamp<qint64>(from, 0, m_size);
     to = std::clamp<qint64>(to, from, m_size);
     if (from == to && inserted.empty())
         return true;
-    const std::size_t count = m_chunks.size();
-    std::size_t first = from < m_size ? std::size_t(ChunkOf(from)) : count;
-    if (from == m_size && EndsInOpenLine())
-        first = count - 1;
-    std::size_t end = to > from ? std::size_t(ChunkOf(to - 1)) + 1 : std::min(first + 1, count);
-    const auto chunkEnd = [this](std::size_t i) { return m_chunks[i]->firstByte + qint64(m_chunks[i]->bytes.size()); };
-    qint64 regionStart = first < count ? m_chunks[first]->firstByte : m_size;
-    qint64 regionEnd = end > first ? chunkEnd(end - 1) : regionStart;
     const qint64 removed = to - from;
     if (qint64(inserted.size()) > removed && !m_growth.Allows(qint64(inserted.size()) - removed))
         return false;
-    qint64 resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
-    char lastByte = '\n';
-    if (to < regionEnd)
-        lastByte = ByteAt(regionEnd - 1);
-    else if (!inserted.empty())
-        lastByte = inserted.back();
-    else if (from > regionStart)
-        lastByte = ByteAt(from - 1);
-    if (resultSize > 0 && lastByte != '\n' && end < count) {
-        regionEnd = chunkEnd(end++);
-        resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
-    }
-    if (resultSize > 0 && resultSize < qint64(m_chunkBytes / 2) && first > 0
-        && m_chunks[first - 1]->bytes.size() + std::size_t(resultSize) <= m_chunkBytes) {
-        regionStart = m_chunks[--first]->firstByte;
-        resultSize = regionEnd - regionStart - removed + qint64(inserted.size());
-    }
-
+    const Region region = regionOf(from, to, inserted);
     try {
-        std::vector<std::string_view> pieces;
-        std::vector<Start> starts;
-        const auto take = [&](qint64 begin, qint64 stop) {
-            for (std::size_t i = first; i < end; ++i) {
-                const Chunk &c = *m_chunks[i];
-                const qint64 b = std::max(begin, c.firstByte), e = std::min(stop, chunkEnd(i));
-                if (b < e)
-                    pieces.push_back(std::string_view(c.bytes).substr(std::size_t(b - c.firstByte), std::size_t(e - b)));
-            }
-        };
-        take(regionStart, from);
-        pieces.push_back(inserted);
-        take(to, regionEnd);
-
-        // A line's stamp goes with its line end: the line that ends in the last edited line's
-        // keeps that line's stamp, a line ending in an inserted line feed gets none (the last
-        // inserted one: `lastFeedStamp`).
-        const qint64 lastStamp = LineAt(LineOf(to)).stamp;
-        const auto feeds = std::size_t(std::count(inserted.begin(), inserted.end(), '\n'));
-        const auto pieceStamp = [&](std::size_t piece) {
-            return piece == feeds ? lastStamp : piece + 1 == feeds ? lastFeedStamp : kNoStamp;
-        };
-        const qint64 shift = qint64(inserted.size()) - removed;
-        for (std::size_t i = first; i < end; ++i) {
-            const Chunk &c = *m_chunks[i];
-            for (std::size_t l = 0; l < c.starts.size(); ++l) {
-                const qint64 at = c.firstByte + c.starts[l];
-                if (at < from)
-                    starts.push_back({at - regionStart, c.StampOf(l)});
-            }
-        }
-        if (from == regionStart || ByteAt(from - 1) == '\n')
-            starts.push_back({from - regionStart, kNoStamp});
-        starts.back().stamp = pieceStamp(0); // the line `from` is in
-        for (std::size_t k = 0, piece = 0; k < inserted.size(); ++k)
-            if (inserted[k] == '\n')
-                starts.push_back({from - regionStart + qint64(k) + 1, pieceStamp(++piece)});
-        for (std::size_t i = first; i < end; ++i) {
-            const Chunk &c = *m_chunks[i];
-            for (std::size_t l = 0; l < c.starts.size(); ++l) {
-                const qint64 at = c.firstByte + c.starts[l];
-                if (at > to)
-                    starts.push_back({at - regionStart + shift, c.StampOf(l)});
-            }
-        }
-        while (!starts.empty() && starts.back().position >= resultSize)
-            starts.pop_back(); // the empty line after a final line end
-
-        auto rebuilt = split(pieces, std::size_t(resultSize), starts);
-        const std::size_t total = count - (end - first) + rebuilt.size();
-        if (total > m_chunks.capacity())
-            m_chunks.reserve(total + total / 2);
-        m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(first), m_chunks.begin() + std::ptrdiff_t(end));
-        m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(first), std::make_move_iterator(rebuilt.begin()),
-                        std::make_move_iterator(rebuilt.end()));
+        const std::vector<std::string_view> pieces = piecesOf(region, from, to, inserted);
+        const std::vector<Start> starts = startsOf(region, from, to, inserted, lastFeedStamp);
+        putInPlace(region, split(pieces, std::size_t(region.resultSize), starts));
     } catch (const std::bad_alloc &) {
         return false;
     }
     m_size += qint64(inserted.size()) - removed;
     ++m_edits;
-    renumberFrom(first);
+    renumberFrom(region.first);
     if (m_chunks.empty() || m_chunks.back().get() != m_reserveInUse)
         m_reserveInUse = nullptr; // rebuilt: an ordinary chunk now
     return true;
+}
+
+qint64 TextStore::chunkEnd(std::size_t index) const
+{
+    return m_chunks[index]->firstByte + qint64(m_chunks[index]->bytes.size());
+}
+
+// The chunks the edit touches, with the next one when the edit took their last line end (a
+// line never spans two chunks), and the one before when the result is small.
+TextStore::Region TextStore::regionOf(qint64 from, qint64 to, std::string_view inserted) const
+{
+    const std::size_t count = m_chunks.size();
+    Region r{};
+    r.first = from < m_size ? std::size_t(ChunkOf(from)) : count;
+    if (from == m_size && EndsInOpenLine())
+        r.first = count - 1;
+    r.end = to > from ? std::size_t(ChunkOf(to - 1)) + 1 : std::min(r.first + 1, count);
+    r.start = r.first < count ? m_chunks[r.first]->firstByte : m_size;
+    r.stop = r.end > r.first ? chunkEnd(r.end - 1) : r.start;
+    const qint64 change = qint64(inserted.size()) - (to - from);
+    r.resultSize = r.stop - r.start + change;
+    char lastByte = '\n';
+    if (to < r.stop)
+        lastByte = ByteAt(r.stop - 1);
+    else if (!inserted.empty())
+        lastByte = inserted.back();
+    else if (from > r.start)
+        lastByte = ByteAt(from - 1);
+    if (r.resultSize > 0 && lastByte != '\n' && r.end < count) {
+        r.stop = chunkEnd(r.end++);
+        r.resultSize = r.stop - r.start + change;
+    }
+    if (r.resultSize > 0 && r.resultSize < qint64(m_chunkBytes / 2) && r.first > 0
+        && m_chunks[r.first - 1]->bytes.size() + std::size_t(r.resultSize) <= m_chunkBytes) {
+        r.start = m_chunks[--r.first]->firstByte;
+        r.resultSize = r.stop - r.start + change;
+    }
+    return r;
+}
+
+// The region's bytes as they are after the edit: views of the bytes around it and the bytes
+// inserted.
+std::vector<std::string_view> TextStore::piecesOf(const Region &region, qint64 from, qint64 to,
+                                                  std::string_view inserted) const
+{
+    std::vector<std::string_view> pieces;
+    const auto take = [&](qint64 begin, qint64 stop) {
+        for (std::size_t i = region.first; i < region.end; ++i) {
+            const Chunk &c = *m_chunks[i];
+            const qint64 b = std::max(begin, c.firstByte), e = std::min(stop, chunkEnd(i));
+            if (b < e)
+                pieces.push_back(std::string_view(c.bytes).substr(std::size_t(b - c.firstByte), std::size_t(e - b)));
+        }
+    };
+    take(region.start, from);
+    pieces.push_back(inserted);
+    take(to, region.stop);
+    return pieces;
+}
+
+// The region's line starts after the edit, from its start, with their stamps. A line's stamp
+// goes with its line end: the line that ends in the last edited line's keeps that line's
+// stamp, a line ending in an inserted line feed gets none (the last inserted one:
+// `lastFeedStamp`).
+std::vector<TextStore::Start> TextStore::startsOf(const Region &region, qint64 from, qint64 to,
+                                                  std::string_view inserted, qint64 lastFeedStamp) const
+{
+    const qint64 lastStamp = LineAt(LineOf(to)).stamp;
+    const auto feeds = std::size_t(std::count(inserted.begin(), inserted.end(), '\n'));
+    const auto pieceStamp = [&](std::size_t piece) {
+        return piece == feeds ? lastStamp : piece + 1 == feeds ? lastFeedStamp : kNoStamp;
+    };
+    std::vector<Start> starts;
+    const auto keep = [&](const auto &kept, qint64 shift) { // the region's own starts that `kept` takes
+        for (std::size_t i = region.first; i < region.end; ++i) {
+            const Chunk &c = *m_chunks[i];
+            for (std::size_t l = 0; l < c.starts.size(); ++l) {
+                const qint64 at = c.firstByte + c.starts[l];
+                if (kept(at))
+                    starts.push_back({at - region.start + shift, c.StampOf(l)});
+            }
+        }
+    };
+    keep([from](qint64 at) { return at < from; }, 0);
+    if (from == region.start || ByteAt(from - 1) == '\n')
+        starts.push_back({from - region.start, kNoStamp});
+    starts.back().stamp = pieceStamp(0); // the line `from` is in
+    for (std::size_t k = 0, piece = 0; k < inserted.size(); ++k)
+        if (inserted[k] == '\n')
+            starts.push_back({from - region.start + qint64(k) + 1, pieceStamp(++piece)});
+    keep([to](qint64 at) { return at > to; }, qint64(inserted.size()) - (to - from));
+    while (!starts.empty() && starts.back().position >= region.resultSize)
+        starts.pop_back(); // the empty line after a final line end
+    return starts;
+}
+
+// The rebuilt chunks in place of the region's; only the room for them may fail, before
+// anything changed.
+void TextStore::putInPlace(const Region &region, std::vector<std::unique_ptr<Chunk>> rebuilt)
+{
+    const std::size_t total = m_chunks.size() - (region.end - region.first) + rebuilt.size();
+    if (total > m_chunks.capacity())
+        m_chunks.reserve(total + total / 2);
+    const auto first = m_chunks.begin() + std::ptrdiff_t(region.first);
+    m_chunks.erase(first, m_chunks.begin() + std::ptrdiff_t(region.end));
+    m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(region.first), std::make_move_iterator(rebuilt.begin()),
+                    std::make_move_iterator(rebuilt.end()));
 }
 
 // Packs the lines into chunks of at most m_chunkBytes (a longer line alone), each line in one
@@ -353,11 +427,59 @@ void TextStore::renumberFrom(std::size_t index)
 
 void TextStore::Clear()
 {
+    DropKept();
     m_growth.Released(m_size);
     std::vector<std::unique_ptr<Chunk>>().swap(m_chunks);
     m_reserveInUse = nullptr;
     m_size = 0;
     ++m_edits;
+    tell(kx4::StoreChange::Edited);
+}
+
+// The chunks move aside as they are: nothing is copied, and the memory stays taken until
+// they are dropped.
+void TextStore::ClearKeeping()
+{
+    DropKept();
+    m_kept.swap(m_chunks);
+    m_keptSize = m_size;
+    m_reserveInUse = nullptr; // a reserve's chunk among them is an ordinary one now
+    m_size = 0;
+    ++m_edits;
+}
+
+void TextStore::DropKept()
+{
+    m_growth.Released(m_keptSize);
+    std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
+    m_keptSize = 0;
+}
+
+bool TextStore::RestoreKept()
+{
+    if (m_kept.empty() || m_kept.back()->bytes.empty())
+        return false;
+    std::string &lastBytes = m_kept.back()->bytes;
+    const bool open = lastBytes.back() != '\n';
+    try {
+        std::vector<std::unique_ptr<Chunk>> joined;
+        joined.reserve(m_kept.size() + m_chunks.size() + 1);
+        if (open)
+            lastBytes.append("\r\n", 2);
+        std::move(m_kept.begin(), m_kept.end(), std::back_inserter(joined));
+        std::move(m_chunks.begin(), m_chunks.end(), std::back_inserter(joined));
+        m_chunks.swap(joined);
+    } catch (const std::bad_alloc &) {
+        if (open && lastBytes.back() == '\n')
+            lastBytes.resize(lastBytes.size() - 2);
+        return false;
+    }
+    m_size += m_keptSize + (open ? 2 : 0);
+    std::vector<std::unique_ptr<Chunk>>().swap(m_kept);
+    m_keptSize = 0;
+    ++m_edits;
+    renumberFrom(0);
+    return true;
 }
 
 qint64 TextStore::realLines() const

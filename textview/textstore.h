@@ -31,7 +31,12 @@
 //   AppendFromReserve(line)  the same without a stamp, into the chunk kept aside when the memory
 //                            is gone; false when that is used up too.
 //   Replace(from, to, bytes) replaces the bytes [from, to) with `bytes`; Insert, Remove.
-//   Clear()                  empties the store.
+//   Clear()                  empties the store (and drops what ClearKeeping kept).
+//   ClearKeeping()           empties it as Clear() does, keeping what it held aside, whole, in
+//                            place of anything kept before; KeptSize() is its bytes.
+//   RestoreKept()            puts what was kept ahead of what the store holds now (a last line
+//                            it left open gets its CR LF); false when memory runs out, and
+//                            then nothing changed. DropKept() frees it.
 //   ByteSize(), LineCount(), EndsInOpenLine()
 //   LineAt(i)                line i's bytes without its line end (valid until the next change)
 //                            and its stamp.
@@ -44,8 +49,10 @@
 //   ChunkCount(), ChunkAt(i), ChunkOf(position)   the chunks, for a search.
 //   EditCount()              counts changes other than appends, so a search can tell its
 //                            positions went stale.
+//   Readers (storereader.h) hear of every change as it happens.
 
 #include "platform/memoryroom.h"
+#include "textview/storereader.h"
 
 #include <QtGlobal>
 
@@ -84,6 +91,10 @@ public:
     [[nodiscard]] bool Insert(qint64 at, std::string_view bytes) { return Replace(at, at, bytes); }
     [[nodiscard]] bool Remove(qint64 from, qint64 to) { return Replace(from, to, {}); }
     void Clear();
+    void ClearKeeping();
+    [[nodiscard]] bool RestoreKept();
+    void DropKept();
+    qint64 KeptSize() const { return m_keptSize; }
 
     qint64 ByteSize() const { return m_size; }
     qint64 LineCount() const;
@@ -105,14 +116,30 @@ public:
     quint64 EditCount() const { return m_edits; }
 
 private:
+    friend class kx4::StoreReader;
     struct Chunk;
     struct Start {
         qint64 position;
         qint64 stamp;
     };
+    // The chunks [first, end) an edit rebuilds, the bytes [start, stop) they hold, and the size
+    // of what replaces them.
+    struct Region {
+        std::size_t first, end;
+        qint64 start, stop, resultSize;
+    };
 
     bool replace(qint64 from, qint64 to, std::string_view bytes, qint64 lastFeedStamp);
+    Region regionOf(qint64 from, qint64 to, std::string_view inserted) const;
+    std::vector<std::string_view> piecesOf(const Region &region, qint64 from, qint64 to,
+                                           std::string_view inserted) const;
+    std::vector<Start> startsOf(const Region &region, qint64 from, qint64 to, std::string_view inserted,
+                                qint64 lastFeedStamp) const;
+    void putInPlace(const Region &region, std::vector<std::unique_ptr<Chunk>> rebuilt);
+    qint64 chunkEnd(std::size_t index) const;
+    void tell(kx4::StoreChange change) const;
     bool appendToLast(std::string_view line, qint64 stamp);
+    bool appendAfterOpenLine(std::string_view line, qint64 stamp);
     std::unique_ptr<Chunk> newChunk(std::size_t bytes, std::size_t lines) const;
     void pushChunk(std::unique_ptr<Chunk> chunk);
     void keepReserve();
@@ -129,4 +156,7 @@ private:
     const Chunk *m_reserveInUse = nullptr; // the last chunk, while it is the reserve's
     qint64 m_size = 0;
     quint64 m_edits = 0;
+    mutable std::vector<kx4::StoreReader *> m_readers; // hearing is no change of the store
+    std::vector<std::unique_ptr<Chunk>> m_kept; // what ClearKeeping() emptied
+    qint64 m_keptSize = 0;
 };

@@ -2,11 +2,11 @@
 
 #include "textview/textview.h"
 
+#include "textview/markcolour.h"
 #include "textview/textviewaccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDateTime>
 #include <QFontDatabase>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,11 +14,10 @@
 #include <QScrollBar>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr int kPad = 2;                  // pixels before the first cell
+using kx4::kCellPad;
 constexpr qint64 kAccessibleNotice = 1 << 16; // appended bytes told to assistive tools, at most
 
 QFont viewFont()
@@ -31,11 +30,6 @@ QFont viewFont()
     font.setFixedPitch(true);
     font.setPointSize(8); // 11 pixels at 96 dots per inch
     return font;
-}
-
-QColor mixed(const QColor &a, const QColor &b)
-{
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
 } // namespace
@@ -65,6 +59,7 @@ TextView::TextView(QWidget *parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->installEventFilter(this);
     m_baseFont = font();
     useFont();
+    Read(m_store);
 }
 
 TextView::~TextView() = default;
@@ -87,26 +82,32 @@ bool TextView::append(const std::function<bool()> &intoStore)
         return false;
     if (caretAtEnd)
         m_caret = m_anchor = m_store.ByteSize();
-    if (showing()) {
+    return true;
+}
+
+// Appended lines wait for the picture; what an edit left is on screen as it is drawn next.
+void TextView::StoreChanged(kx4::StoreChange change)
+{
+    if (change == kx4::StoreChange::Edited) {
+        m_paintedLines = m_store.LineCount();
+        m_paintedBytes = m_store.ByteSize();
+    } else if (showing()) {
         if (!m_picture.isActive())
             m_picture.start();
         if (!m_bars.isActive())
             m_bars.start();
     }
-    return true;
 }
 
-void TextView::Clear()
+void TextView::Clear(bool keep)
 {
     const std::string removed = QAccessible::isActive() && m_store.ByteSize() <= kAccessibleNotice
         ? m_store.Bytes(0, m_store.ByteSize()) : std::string();
-    m_store.Clear();
+    keep ? m_store.ClearKeeping() : m_store.Clear();
     m_caret = m_anchor = 0;
     m_firstLine = 0;
     m_xOffset = 0;
-    m_scrolledUp = false;
-    m_paintedLines = 1;
-    m_paintedBytes = 0;
+    m_follow.Left(true); // an empty view is at its bottom
     if (QAccessible::isActive()) {
         QAccessibleTextRemoveEvent event(this, 0, QString::fromLatin1(removed));
         QAccessible::updateAccessibility(&event);
@@ -115,6 +116,28 @@ void TextView::Clear()
         syncBars();
         viewport()->update();
     }
+}
+
+bool TextView::UndoClear()
+{
+    const qint64 sizeBefore = m_store.ByteSize();
+    const qint64 linesBefore = m_store.LineCount();
+    const bool following = Following();
+    if (!m_store.RestoreKept()) {
+        QApplication::beep();
+        return false;
+    }
+    const qint64 added = m_store.ByteSize() - sizeBefore;
+    m_caret += added;
+    m_anchor += added;
+    if (!following)
+        m_firstLine += m_store.LineCount() - linesBefore;
+    if (QAccessible::isActive() && added <= kAccessibleNotice) {
+        QAccessibleTextInsertEvent event(this, 0, QString::fromLatin1(m_store.Bytes(0, added)));
+        QAccessible::updateAccessibility(&event);
+    }
+    drawWhole();
+    return true;
 }
 
 bool TextView::showing() const
@@ -144,11 +167,18 @@ void TextView::picture()
 // Shown again (restored, or shown for the first time): everything gathered meanwhile.
 void TextView::drawWhole()
 {
+    m_paintedLines = m_store.LineCount();
+    m_paintedBytes = m_store.ByteSize();
+    keepNewestInView();
+}
+
+// The view got shorter, taller, zoomed or shown again: one that follows keeps its newest line
+// on screen, and none scrolls beyond the last line.
+void TextView::keepNewestInView()
+{
     if (Following())
         m_firstLine = bottomFirstLine();
     m_firstLine = std::min(m_firstLine, bottomFirstLine());
-    m_paintedLines = m_store.LineCount();
-    m_paintedBytes = m_store.ByteSize();
     syncBars();
     viewport()->update();
 }
@@ -162,10 +192,10 @@ void TextView::syncBars()
     vertical->setSingleStep(1);
     vertical->setValue(int(std::min<qint64>(m_firstLine, INT_MAX)));
     QScrollBar *horizontal = horizontalScrollBar();
-    const int area = std::max(1, viewport()->width() - marginWidth());
+    const int area = std::max(1, viewport()->width() - m_painter.MarginWidth());
     horizontal->setRange(0, std::max(0, textWidth() - area));
     horizontal->setPageStep(area);
-    horizontal->setSingleStep(int(std::ceil(m_cells.CellWidth())));
+    horizontal->setSingleStep(int(std::ceil(cells().CellWidth())));
     m_xOffset = std::clamp(m_xOffset, 0, horizontal->maximum());
     horizontal->setValue(m_xOffset);
 }
@@ -178,7 +208,7 @@ void TextView::scrollToLine(qint64 first)
         return;
     m_firstLine = first;
     if (std::abs(delta) <= LinesOnScreen())
-        viewport()->scroll(0, int(-delta * m_cells.LineHeight()));
+        viewport()->scroll(0, int(-delta * cells().LineHeight()));
     else
         viewport()->update();
 }
@@ -194,17 +224,17 @@ void TextView::setXOffset(int x)
 
 void TextView::updateLines(qint64 from, qint64 to)
 {
-    const qint64 rows = viewport()->height() / m_cells.LineHeight() + 1;
+    const qint64 rows = viewport()->height() / cells().LineHeight() + 1;
     const qint64 first = std::max<qint64>(from - m_firstLine, 0);
     const qint64 last = std::min<qint64>(to - m_firstLine, rows);
     if (first < last)
-        viewport()->update(QRect(0, int(first) * m_cells.LineHeight(), viewport()->width(),
-                                 int(last - first) * m_cells.LineHeight()));
+        viewport()->update(QRect(0, int(first) * cells().LineHeight(), viewport()->width(),
+                                 int(last - first) * cells().LineHeight()));
 }
 
 int TextView::LinesOnScreen() const
 {
-    return std::max(1, viewport()->height() / m_cells.LineHeight());
+    return std::max(1, viewport()->height() / cells().LineHeight());
 }
 
 qint64 TextView::bottomFirstLine() const
@@ -219,32 +249,23 @@ bool TextView::ScrolledToBottom() const
 
 bool TextView::Following() const
 {
-    return !m_scrolledUp && !HasSelection() && !m_dragging && !m_held;
-}
-
-int TextView::marginWidth() const
-{
-    return m_marginCells > 0 && m_marginText ? int(std::ceil(m_marginCells * m_cells.CellWidth())) + 2 * kPad : 0;
+    return m_follow.Follows(HasSelection());
 }
 
 // The longest line a device sends, or the caret's column if the operator made a longer one.
 int TextView::textWidth() const
 {
     const qint64 column = m_caret - m_store.LineStart(m_store.LineOf(m_caret));
-    const qint64 cells = std::max<qint64>(kWidestLine, column + 2);
-    return int(std::ceil(qreal(cells) * m_cells.CellWidth())) + 2 * kPad;
+    const qint64 columns = std::max<qint64>(kWidestLine, column + 2);
+    return int(std::ceil(qreal(columns) * cells().CellWidth())) + 2 * kCellPad;
 }
 
 void TextView::useFont()
 {
     QFont font = m_baseFont;
     font.setPointSizeF(std::max(2.0, m_baseFont.pointSizeF() + m_zoom));
-    m_cells.SetFont(font);
-    if (Following())
-        m_firstLine = bottomFirstLine();
-    m_firstLine = std::min(m_firstLine, bottomFirstLine());
-    syncBars();
-    viewport()->update();
+    m_painter.SetFont(font);
+    keepNewestInView();
 }
 
 void TextView::ZoomTo(int zoom)
@@ -259,17 +280,17 @@ void TextView::ZoomTo(int zoom)
 QRect TextView::CellRect(qint64 position) const
 {
     const qint64 line = m_store.LineOf(position);
-    const qreal x = marginWidth() + kPad - m_xOffset + qreal(position - m_store.LineStart(line)) * m_cells.CellWidth();
-    return QRect(int(std::floor(x)), int(line - m_firstLine) * m_cells.LineHeight(),
-                 int(std::ceil(m_cells.CellWidth())), m_cells.LineHeight());
+    const qreal x = m_painter.TextLeft(m_xOffset) + qreal(position - m_store.LineStart(line)) * cells().CellWidth();
+    return QRect(int(std::floor(x)), int(line - m_firstLine) * cells().LineHeight(),
+                 int(std::ceil(cells().CellWidth())), cells().LineHeight());
 }
 
 qint64 TextView::PositionAt(QPoint point) const
 {
-    const qint64 row = point.y() >= 0 ? point.y() / m_cells.LineHeight() : -1 - (-point.y() - 1) / m_cells.LineHeight();
+    const qint64 row = point.y() >= 0 ? point.y() / cells().LineHeight() : -1 - (-point.y() - 1) / cells().LineHeight();
     const qint64 line = std::clamp<qint64>(m_firstLine + row, 0, m_store.LineCount() - 1);
-    const qreal x = point.x() - marginWidth() - kPad + m_xOffset;
-    return m_store.Position(line, std::max<qint64>(0, std::llround(x / m_cells.CellWidth())));
+    const qreal x = point.x() - m_painter.TextLeft(m_xOffset);
+    return m_store.Position(line, std::max<qint64>(0, std::llround(x / cells().CellWidth())));
 }
 
 void TextView::ensureCaretVisible()
@@ -280,18 +301,15 @@ void TextView::ensureCaretVisible()
         scrollToLine(line);
     else if (line >= m_firstLine + LinesOnScreen())
         scrollToLine(line - LinesOnScreen() + 1);
-    const int area = viewport()->width() - marginWidth() - 2 * kPad;
-    const qreal w = m_cells.CellWidth();
+    const int area = viewport()->width() - m_painter.MarginWidth() - 2 * kCellPad;
+    const qreal w = cells().CellWidth();
     const int x = int(qreal(m_caret - m_store.LineStart(line)) * w);
     if (x < m_xOffset)
         setXOffset(x - int(4 * w));
     else if (x + int(w) > m_xOffset + area)
         setXOffset(x + int(w) - area + int(4 * w));
-    // Lines waiting for their picture are below the screen of a view that follows: a click or a
-    // key that does not scroll would otherwise stop the following.
-    const bool followingToNewLines = !m_scrolledUp && m_picture.isActive() && m_firstLine == firstBefore;
-    if (!followingToNewLines)
-        m_scrolledUp = !ScrolledToBottom();
+    // A click or a key that does not scroll keeps a view that follows following.
+    m_follow.Left(ScrolledToBottom(), m_picture.isActive() && m_firstLine == firstBefore);
     syncBars();
 }
 
@@ -311,7 +329,7 @@ void TextView::scrollContentsBy(int dx, int dy)
 
 void TextView::operatorScrolled()
 {
-    m_scrolledUp = !ScrolledToBottom();
+    m_follow.Left(ScrolledToBottom());
     if (Following())
         picture();
     syncBars();
@@ -319,11 +337,8 @@ void TextView::operatorScrolled()
 
 void TextView::SetHighlights(std::vector<Range> ranges)
 {
-    std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.from < b.from; });
-    if (ranges == m_highlights)
-        return;
-    m_highlights = std::move(ranges);
-    viewport()->update();
+    if (m_painter.SetHighlights(std::move(ranges)))
+        viewport()->update();
 }
 
 void TextView::ShowRange(Range range, bool select)
@@ -332,171 +347,58 @@ void TextView::ShowRange(Range range, bool select)
         SetSelection(range.from, range.to);
     const qint64 line = m_store.LineOf(range.from);
     scrollToLine(line - LinesOnScreen() / 2);
-    const int x = int(qreal(range.from - m_store.LineStart(line)) * m_cells.CellWidth());
-    const int area = viewport()->width() - marginWidth() - 2 * kPad;
+    const int x = int(qreal(range.from - m_store.LineStart(line)) * cells().CellWidth());
+    const int area = viewport()->width() - m_painter.MarginWidth() - 2 * kCellPad;
     if (x < m_xOffset || x > m_xOffset + area)
         setXOffset(x - area / 2);
-    m_scrolledUp = true;
+    m_follow.Left(false);
     syncBars();
     viewport()->update();
 }
 
 void TextView::HoldPosition(bool held)
 {
-    m_held = held;
+    m_follow.SetHeld(held);
+    catchUpWhenFollowing();
+}
+
+// A view that follows again catches up with the lines that came meanwhile.
+void TextView::catchUpWhenFollowing()
+{
     if (Following() && !ScrolledToBottom() && !m_picture.isActive() && showing())
         m_picture.start();
 }
 
 void TextView::SetMargin(int characters, MarginText text)
 {
-    m_marginCells = std::max(0, characters);
-    m_marginText = std::move(text);
+    m_painter.SetMargin(characters, std::move(text));
     syncBars();
     viewport()->update();
 }
 
 QString TextView::MarginTextAt(qint64 line) const
 {
-    return marginWidth() > 0 && line >= 0 && line < m_store.LineCount() ? m_marginText(line, m_store.LineAt(line).stamp)
-                                                                          : QString();
+    return m_painter.MarginTextAt(line);
 }
 
-// Made for every row painted, so without QDateTime's formatting: local time is the stamp plus
-// the zone's offset, which changes only at whole quarter hours of UTC (every zone's offset and
-// change since 1980 is a multiple of 15 minutes), so one conversion serves a quarter hour.
 QString TextView::ArrivalTime(qint64 stamp)
 {
-    if (stamp == kNoStamp)
-        return {};
-    constexpr qint64 kQuarter = 15 * 60 * 1000, kDay = 24 * 60 * 60 * 1000;
-    thread_local qint64 quarter = std::numeric_limits<qint64>::min();
-    thread_local qint64 offsetMs = 0;
-    const qint64 q = stamp >= 0 ? stamp / kQuarter : (stamp + 1) / kQuarter - 1;
-    if (q != quarter) {
-        quarter = q;
-        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(q * kQuarter).offsetFromUtc()) * 1000;
-    }
-    const qint64 ms = ((stamp + offsetMs) % kDay + kDay) % kDay;
-    const int fields[] = {int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60)};
-    char text[12];
-    for (int i = 0; i < 3; ++i) {
-        text[i * 3] = char('0' + fields[i] / 10);
-        text[i * 3 + 1] = char('0' + fields[i] % 10);
-        text[i * 3 + 2] = i < 2 ? ':' : '.';
-    }
-    text[9] = char('0' + ms % 1000 / 100);
-    text[10] = char('0' + ms % 100 / 10);
-    text[11] = char('0' + ms % 10);
-    return QString::fromLatin1(text, 12);
+    return stamp == kNoStamp
+        ? QString()
+        : QString::fromLatin1(kx4::ArrivalText(stamp, kx4::LocalOffsetAt(stamp), kx4::ArrivalForm::Clock));
 }
 
 void TextView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
-    const int height = m_cells.LineHeight();
-    const QRect area = event->rect();
-    for (int row = area.top() / height; row <= area.bottom() / height; ++row)
-        paintLine(painter, m_firstLine + row, row * height);
-}
-
-// One row: its paper, marked matches, the selection, the bytes, the caret, the margin.
-void TextView::paintLine(QPainter &painter, qint64 line, int y)
-{
-    const QPalette &colours = palette();
-    const int width = viewport()->width();
-    const int height = m_cells.LineHeight();
-    const int margin = marginWidth();
-    const qreal cell = m_cells.CellWidth();
-    painter.fillRect(QRect(0, y, width, height), colours.color(QPalette::Base));
-    if (line < m_store.LineCount()) {
-        const TextStore::Line text = m_store.LineAt(line);
-        const qint64 start = m_store.LineStart(line);
-        const qint64 next = line + 1 < m_store.LineCount() ? m_store.LineStart(line + 1) : m_store.ByteSize();
-        const bool composing = !m_preedit.isEmpty() && m_store.LineOf(m_caret) == line;
-        const qint64 caretColumn = m_caret - start;
-        const qreal x0 = margin + kPad - m_xOffset;
-        const auto columnsX = [&](qint64 column) {
-            return x0 + qreal(column + (composing && column > caretColumn ? m_preedit.size() : 0)) * cell;
-        };
-        const auto span = [&](qint64 from, qint64 to) { // bytes [from, to) of this row, a line end as a cell
-            const qint64 a = std::max(from, start) - start;
-            const qint64 b = std::min(to, next) - start;
-            const qint64 end = b > qint64(text.bytes.size()) ? qint64(text.bytes.size()) + 1 : b;
-            return QRectF(columnsX(a), y, columnsX(end) - columnsX(a), height);
-        };
-        for (const Range &r : m_highlights)
-            if (r.to > start && r.from < next)
-                painter.fillRect(span(r.from, r.to), mixed(colours.color(QPalette::Highlight), colours.color(QPalette::Base)));
-        const Range selected = Selection();
-        const bool hasSelected = selected.to > start && selected.from < next && selected.from < selected.to;
-        if (hasSelected)
-            painter.fillRect(span(selected.from, selected.to), colours.color(QPalette::Highlight));
-
-        // Only the cells on screen are drawn; a composing line is drawn whole around its preedit.
-        const qint64 firstColumn = composing ? 0 : std::max<qint64>(0, qint64((margin - x0) / cell));
-        const qint64 columns = composing ? qint64(text.bytes.size()) : qint64((width - x0) / cell) + 2 - firstColumn;
-        const std::string_view shown = firstColumn < qint64(text.bytes.size())
-            ? text.bytes.substr(std::size_t(firstColumn), std::size_t(std::max<qint64>(0, columns))) : std::string_view();
-        const auto drawBytes = [&](const QColor &colour) {
-            painter.setPen(colour);
-            if (!composing) {
-                m_cells.Draw(painter, QPointF(x0 + qreal(firstColumn) * cell, y + m_cells.Ascent()), shown);
-                return;
-            }
-            const auto before = std::size_t(std::clamp<qint64>(caretColumn, 0, qint64(text.bytes.size())));
-            m_cells.Draw(painter, QPointF(x0, y + m_cells.Ascent()), text.bytes.substr(0, before));
-            m_cells.Draw(painter, QPointF(x0 + qreal(qint64(before) + m_preedit.size()) * cell, y + m_cells.Ascent()),
-                         text.bytes.substr(before));
-        };
-        drawBytes(colours.color(QPalette::Text));
-        if (hasSelected) {
-            painter.save();
-            painter.setClipRect(span(selected.from, selected.to));
-            drawBytes(colours.color(QPalette::HighlightedText));
-            painter.restore();
-        }
-        if (composing) {
-            QFont underlined = m_cells.Font();
-            underlined.setUnderline(true);
-            painter.setFont(underlined);
-            painter.setPen(colours.color(QPalette::Text));
-            painter.drawText(QPointF(x0 + qreal(caretColumn) * cell, y + m_cells.Ascent()), m_preedit);
-        }
-        if (hasFocus() && m_caretShown && m_store.LineOf(m_caret) == line) {
-            const qreal x = x0 + qreal(caretColumn + (composing ? m_preedit.size() : 0)) * cell;
-            painter.fillRect(QRectF(x, y, 1, height), colours.color(QPalette::Text));
-        }
-        if (margin > 0)
-            paintMargin(painter, line, text.stamp, y);
-    } else if (margin > 0) {
-        painter.fillRect(QRect(0, y, margin, height), colours.color(QPalette::Window));
-    }
-}
-
-// The margin's cells, drawn as the text's are (nothing shaped), right-aligned; what does not
-// fit loses its first cells.
-void TextView::paintMargin(QPainter &painter, qint64 line, qint64 stamp, int y)
-{
-    const int margin = marginWidth();
-    painter.fillRect(QRect(0, y, margin, m_cells.LineHeight()), palette().color(QPalette::Window));
-    const QByteArray text = m_marginText(line, stamp).toLatin1();
-    const qsizetype shown = std::min<qsizetype>(text.size(), m_marginCells);
-    if (shown == 0)
-        return;
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    const qreal x = margin - kPad - qreal(shown) * m_cells.CellWidth();
-    m_cells.Draw(painter, QPointF(x, y + m_cells.Ascent()),
-                 std::string_view(text.constData() + text.size() - shown, std::size_t(shown)));
+    const kx4::RowPainter::Frame frame{m_firstLine, viewport()->width(), m_xOffset, Selection(),
+                                       m_caret,     hasFocus() && m_caretShown, m_preedit};
+    m_painter.Paint(painter, palette(), frame, event->rect());
 }
 
 void TextView::resizeEvent(QResizeEvent *)
 {
-    if (Following())
-        m_firstLine = bottomFirstLine();
-    m_firstLine = std::min(m_firstLine, bottomFirstLine());
-    syncBars();
-    viewport()->update();
+    keepNewestInView();
 }
 
 void TextView::blink()

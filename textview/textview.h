@@ -1,7 +1,7 @@
 #pragma once
 // The text view: a scroll area that draws a TextStore's lines in a fixed-pitch font, one byte
 // one cell of Latin-1 (glyphcells.h), without wrapping, in the palette's Base, Text, Highlight
-// and HighlightedText colours, and lets the operator edit them as plain text.
+// and HighlightedText colours (rowpainter.h), and lets the operator edit them as plain text.
 //
 // How it draws
 // - Received lines go into the store at once; the screen catches up in pictures, at most
@@ -11,8 +11,11 @@
 // - Nothing is painted, and no timer runs for appends, while the view is hidden or its
 //   window minimised; lines still gather, and the view is drawn whole when shown again.
 // - It follows the newest line until the operator scrolls up, selects text or drags a
-//   selection, and again once they scroll back to the bottom with nothing selected. A view
-//   that gets shorter, taller or zoomed while following keeps its newest line on screen.
+//   selection, and again once they scroll back to the bottom with nothing selected
+//   (followrule.h). A view that gets shorter, taller or zoomed while following keeps its
+//   newest line on screen.
+// - The store tells the view of its changes (storereader.h): appended lines start the
+//   picture's and the scroll bars' timers.
 // - A caret after the last received line (with nothing selected, not in an open typed line)
 //   stays after the newest one, so what the operator types at the end comes after the lines
 //   received before it. Lines are in the store the moment they arrive: no edit can come
@@ -25,8 +28,10 @@
 // Ctrl+Home/End; input methods and dead keys; zoom with Ctrl+wheel. Enter inserts nothing, and
 // no key with Ctrl, Alt or Meta types: those are the window's (its zoom keys among them). The
 // context menu has the edit commands. No other editor command exists (nothing cuts,
-// duplicates, swaps or changes the case of a line by a key), and there is no undo: it would
-// need a record of the received text the operator deletes.
+// duplicates, swaps or changes the case of a line by a key), and no edit is undone: that would
+// need a record of the received text the operator deletes. Only a whole clear can be taken
+// back (Clear(true), UndoClear()). Copies (the clipboard, the primary selection) carry the
+// platform's line ends (platform/viewtext.h, CopyText); the store keeps its CR LFs.
 //
 // Functions
 //   Store()                      the bytes, read only.
@@ -34,7 +39,12 @@
 //                                view is then unchanged).
 //   AppendFromReserve(line)      a line of the program's own, from the store's reserve when the
 //                                memory is gone (TextStore::AppendFromReserve).
-//   Clear()                      empties the view.
+//   Clear(keep)                  empties the view; with `keep` what it held stays aside
+//                                (TextStore::ClearKeeping) for UndoClear(), else it is gone.
+//   UndoClear()                  puts what the last kept clear emptied back ahead of the
+//                                lines that came since; the same lines stay on screen unless
+//                                the view follows. False when nothing is kept or no memory.
+//   KeptForUndo(), DropUndo()    the bytes kept for it; frees them.
 //   Caret(), Anchor(), Selection(), SetSelection(anchor, caret), SelectedBytes()
 //   Cut(), Copy(), Paste(), DeleteSelection(), SelectAll()   the context menu's commands.
 //   FirstVisibleLine(), LinesOnScreen(), ScrolledToBottom(), Following()
@@ -53,8 +63,11 @@
 //   ArrivalTime(stamp)           "hh:mm:ss.zzz" in local time (kArrivalTimeCells), empty for
 //                                kNoStamp.
 
-#include "textview/glyphcells.h"
+#include "textview/followrule.h"
+#include "textview/rowpainter.h"
 #include "textview/textstore.h"
+
+#include "platform/arrivaltime.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
@@ -69,16 +82,13 @@ class QMenu;
 inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms of its read
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
-inline constexpr int kArrivalTimeCells = 12; // "hh:mm:ss.zzz"
+inline constexpr int kArrivalTimeCells = kx4::kClockTextCells;
 
-class TextView : public QAbstractScrollArea {
+class TextView final : public QAbstractScrollArea, private kx4::StoreReader {
     Q_OBJECT
 public:
-    struct Range {
-        qint64 from = 0, to = 0;
-        bool operator==(const Range &) const = default;
-    };
-    using MarginText = std::function<QString(qint64 line, qint64 stamp)>;
+    using Range = kx4::TextRange;
+    using MarginText = kx4::RowPainter::MarginText;
 
     explicit TextView(QWidget *parent = nullptr);
     ~TextView() override;
@@ -86,7 +96,10 @@ public:
     const TextStore &Store() const { return m_store; }
     bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
     bool AppendFromReserve(std::string_view line); // the program's own, when memory is gone
-    void Clear();
+    void Clear(bool keep = false);
+    bool UndoClear();
+    qint64 KeptForUndo() const { return m_store.KeptSize(); }
+    void DropUndo() { m_store.DropKept(); }
 
     qint64 Caret() const { return m_caret; }
     qint64 Anchor() const { return m_anchor; }
@@ -145,8 +158,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void StoreChanged(kx4::StoreChange change) override;
     bool append(const std::function<bool()> &intoStore); // the line put into the store by the call
     // Drawing and scrolling (textview.cpp)
+    const GlyphCells &cells() const { return m_painter.Cells(); }
     bool showing() const;
     void picture();
     void drawWhole();
@@ -154,10 +169,9 @@ private:
     void scrollToLine(qint64 first);
     void setXOffset(int x);
     void updateLines(qint64 from, qint64 to);
-    void paintLine(QPainter &painter, qint64 line, int y);
-    void paintMargin(QPainter &painter, qint64 line, qint64 stamp, int y);
     void useFont();
-    int marginWidth() const;
+    void keepNewestInView();
+    void catchUpWhenFollowing();
     int textWidth() const;
     qint64 bottomFirstLine() const;
     void ensureCaretVisible();
@@ -178,7 +192,7 @@ private:
     void noteCaretMoved();
 
     TextStore m_store;
-    GlyphCells m_cells;
+    kx4::RowPainter m_painter{m_store};
     QFont m_baseFont;
     int m_zoom = 0;
 
@@ -191,18 +205,12 @@ private:
     int m_xOffset = 0;           // pixels the text is scrolled to the left
     qint64 m_paintedLines = 1;   // the store's line count when the screen last caught up
     qint64 m_paintedBytes = 0;   // and its size, for the accessible insert notice
-    bool m_scrolledUp = false;   // the operator scrolled away from the bottom
-    bool m_dragging = false;
-    bool m_held = false;         // HoldPosition
+    kx4::FollowRule m_follow;
     bool m_syncingBars = false;
     bool m_caretShown = true;
     QPoint m_dragPoint;
     QElapsedTimer m_sinceDoubleClick;
     QPoint m_doubleClickPoint;
-
-    std::vector<Range> m_highlights;
-    int m_marginCells = 0;
-    MarginText m_marginText;
 
     QTimer m_picture;
     QTimer m_bars;

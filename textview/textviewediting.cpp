@@ -36,7 +36,7 @@ protected:
             return {};
         if (!m_view || m_view->Store().EditCount() != m_edits)
             return QString();
-        return QString::fromLatin1(m_view->Store().Bytes(m_range.from, m_range.to));
+        return CopyText(m_view->Store().Bytes(m_range.from, m_range.to));
     }
 
 private:
@@ -91,8 +91,6 @@ void TextView::replace(qint64 from, qint64 to, std::string_view bytes)
     }
     m_caret = m_anchor = from + qint64(bytes.size());
     m_column = m_caret - m_store.LineStart(m_store.LineOf(m_caret));
-    m_paintedLines = m_store.LineCount();
-    m_paintedBytes = m_store.ByteSize();
     if (tell) {
         if (!removed.isEmpty()) {
             QAccessibleTextRemoveEvent event(this, int(from), removed);
@@ -124,7 +122,7 @@ void TextView::DeleteSelection()
 void TextView::Copy()
 {
     if (HasSelection())
-        QGuiApplication::clipboard()->setText(QString::fromLatin1(SelectedBytes()));
+        QGuiApplication::clipboard()->setText(CopyText(SelectedBytes()));
 }
 
 void TextView::Cut()
@@ -163,11 +161,11 @@ void TextView::moveCaret(qint64 position, bool extend)
 }
 
 // The primary selection, assistive tools and the input method learn of it; a view that
-// follows again catches up with the lines that came meanwhile.
+// follows again catches up.
 void TextView::selectionChanged()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (HasSelection() && !m_dragging && clipboard->supportsSelection())
+    if (HasSelection() && !m_follow.Dragging() && clipboard->supportsSelection())
         clipboard->setMimeData(new SelectionMimeData(*this, Selection()), QClipboard::Selection);
     if (QAccessible::isActive()) {
         const Range r = Selection();
@@ -177,8 +175,7 @@ void TextView::selectionChanged()
     }
     noteCaretMoved();
     viewport()->update();
-    if (Following() && !ScrolledToBottom() && !m_picture.isActive())
-        m_picture.start();
+    catchUpWhenFollowing();
 }
 
 void TextView::noteCaretMoved()
@@ -314,7 +311,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImEnabled: return true;
     case Qt::ImCursorRectangle: return CellRect(m_caret).adjusted(0, 0, 1 - CellRect(m_caret).width(), 0);
-    case Qt::ImFont: return m_cells.Font();
+    case Qt::ImFont: return cells().Font();
     case Qt::ImCursorPosition: return int(m_caret - start);
     case Qt::ImAnchorPosition:
         return int(std::clamp<qint64>(m_anchor, start, m_store.LineEnd(line)) - start);
@@ -345,14 +342,14 @@ void TextView::mousePressEvent(QMouseEvent *event)
         SetSelection(m_store.LineStart(line), line + 1 < m_store.LineCount() ? m_store.LineStart(line + 1) : m_store.ByteSize());
         return;
     }
-    m_dragging = true;
+    m_follow.SetDragging(true);
     m_dragPoint = point;
     moveCaret(at, event->modifiers() & Qt::ShiftModifier);
 }
 
 void TextView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+    if (!m_follow.Dragging() || !(event->buttons() & Qt::LeftButton))
         return;
     m_dragPoint = event->position().toPoint();
     const QRect inside = viewport()->rect();
@@ -368,7 +365,7 @@ void TextView::mouseMoveEvent(QMouseEvent *event)
 // A drag beyond the view's edge scrolls it a line (or a few cells) at a time.
 void TextView::autoScroll()
 {
-    if (!m_dragging)
+    if (!m_follow.Dragging())
         return m_autoScroll.stop();
     const QRect inside = viewport()->rect();
     if (m_dragPoint.y() < inside.top())
@@ -376,9 +373,9 @@ void TextView::autoScroll()
     else if (m_dragPoint.y() > inside.bottom())
         scrollToLine(m_firstLine + 1);
     if (m_dragPoint.x() < inside.left())
-        setXOffset(m_xOffset - 3 * int(m_cells.CellWidth()));
+        setXOffset(m_xOffset - 3 * int(cells().CellWidth()));
     else if (m_dragPoint.x() > inside.right())
-        setXOffset(std::min(m_xOffset + 3 * int(m_cells.CellWidth()), horizontalScrollBar()->maximum()));
+        setXOffset(std::min(m_xOffset + 3 * int(cells().CellWidth()), horizontalScrollBar()->maximum()));
     const QPoint clamped(std::clamp(m_dragPoint.x(), inside.left(), inside.right()),
                          std::clamp(m_dragPoint.y(), inside.top(), inside.bottom()));
     moveCaret(PositionAt(clamped), true);
@@ -386,14 +383,14 @@ void TextView::autoScroll()
 
 void TextView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_dragging)
+    if (event->button() != Qt::LeftButton || !m_follow.Dragging())
         return QAbstractScrollArea::mouseReleaseEvent(event);
     m_autoScroll.stop();
     const QRect inside = viewport()->rect();
     const QPoint at = event->position().toPoint();
     moveCaret(PositionAt(QPoint(std::clamp(at.x(), inside.left(), inside.right()),
                                 std::clamp(at.y(), inside.top(), inside.bottom()))), true);
-    m_dragging = false;
+    m_follow.SetDragging(false);
     selectionChanged();
 }
 
@@ -401,7 +398,7 @@ void TextView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    m_dragging = false;
+    m_follow.SetDragging(false);
     const auto [from, to] = WordAround(m_store, PositionAt(event->position().toPoint()));
     m_sinceDoubleClick.start();
     m_doubleClickPoint = event->position().toPoint();

@@ -21,15 +21,35 @@ qint64 stampOf(LineSource source, qint64 arrivalMs)
 
 void ViewLines::Add(std::string_view line, LineSource source, qint64 arrivalMs)
 {
+    makeRoom(added(line));
     ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().ByteSize(), added(line));
-    if (verdict == ViewCapacity::Verdict::Take && !m_view.AppendLine(line, stampOf(source, arrivalMs)))
+    if (verdict == ViewCapacity::Verdict::Take && !append(line, stampOf(source, arrivalMs)))
         verdict = m_capacity.Refused();
     if (verdict == ViewCapacity::Verdict::Refuse)
         throw EOutOfResources("RichEdit line insertion error");
 }
 
+// Memory that runs out goes first to the lines kept for an undo.
+bool ViewLines::append(std::string_view line, qint64 stamp)
+{
+    if (m_view.AppendLine(line, stamp))
+        return true;
+    if (m_view.KeptForUndo() == 0)
+        return false;
+    m_view.DropUndo();
+    return m_view.AppendLine(line, stamp);
+}
+
+void ViewLines::makeRoom(qint64 bytes)
+{
+    const qint64 kept = m_view.KeptForUndo();
+    if (kept > 0 && m_view.Store().ByteSize() + kept + bytes > m_capacity.Capacity())
+        m_view.DropUndo();
+}
+
 void ViewLines::AddEntry(std::string_view line)
 {
+    makeRoom(added(line));
     if (m_capacity.AdmitEntry(m_view.Store().ByteSize(), added(line)))
         (void)m_view.AppendFromReserve(line); // no memory even there: dropped, as beyond the reserve
 }
@@ -43,6 +63,25 @@ void ViewLines::Clear()
 {
     m_view.Clear();
     m_capacity.Reset();
+}
+
+void ViewLines::ClearKeeping()
+{
+    m_view.Clear(true);
+    m_capacity.Reset();
+}
+
+// What the view holds now and what comes back stay within the capacity (makeRoom sees to it
+// for received lines; the operator's typing may have passed it).
+bool ViewLines::UndoClear()
+{
+    makeRoom(0);
+    return m_view.UndoClear();
+}
+
+bool ViewLines::CanUndoClear() const
+{
+    return m_view.KeptForUndo() > 0;
 }
 
 void ViewLines::SaveToStream(QIODevice &out) const

@@ -11,6 +11,9 @@
 // - A line the view has no memory for is refused as a full view refuses a line (reported
 //   once, then silently until a clear); a log entry then goes into the memory the store keeps
 //   aside, and is dropped only when that is used up too.
+// - The operator's clear (ClearKeeping) keeps what it emptied for UndoClear. What is kept counts
+//   against nothing: it is dropped as soon as a line needs the room (the view and what is kept
+//   together would pass the capacity) or the memory, and by the next clear, the device's too.
 
 #include "receiver/textlines.h"
 #include "receiver/viewcapacity.h"
@@ -25,11 +28,16 @@ public:
              qint64 arrivalMs = kNoArrival) override;
     void AddEntry(std::string_view line) override;
     void Clear() override;
+    void ClearKeeping();
+    bool UndoClear();
+    bool CanUndoClear() const;
     void SaveToStream(QIODevice &out) const override;
     qint64 ByteSize() const override;
 
 private:
     qint64 added(std::string_view line) const; // bytes `line` adds
+    void makeRoom(qint64 bytes);                // drops what is kept when `bytes` more need its room
+    bool append(std::string_view line, qint64 stamp);
 
     TextView &m_view;
     ViewCapacity m_capacity;

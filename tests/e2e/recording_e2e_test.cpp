@@ -2,12 +2,15 @@
 // sent (every byte value, marker runs, a flood), written within a second while it runs, complete
 // after SIGTERM and after a lost device; a stamped record has the lines behind increasing local
 // stamps; a folder it may not write, a full file system and a removed folder each stop the
-// recording with one entry while reception goes on; and a record replays through gps-sim --play
-// into the program byte for byte.
+// recording with one entry while reception goes on; a record removed while recording is made
+// again with nothing lost; a second program given the same record is
+// refused; a record name that is not UTF-8 is those bytes on disk; and a record replays through
+// gps-sim --play into the program byte for byte.
 
 #include "receiverprocess.h"
 
 #include "tests/mainwindow/linkeddevice.h"
+#include "tests/support/bytenames.h"
 #include "tests/support/pty.h"
 #include "tests/support/replaysummary.h"
 
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -387,6 +391,117 @@ private slots:
         QVERIFY(view.contains("received after the failure\r\n"));
         QCOMPARE(view.count("Recording to "), 1);
         QVERIFY(receiver.Running());
+    }
+
+    // The record removed while the device sends: the file is made again under its name with
+    // every byte that came after the removal, and one entry says so.
+    void aRecordRemovedWhileRecordingIsMadeAgainWithNothingLost()
+    {
+        Pty device;
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "drive.log", "--connect", device.SlavePath()});
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QVERIFY(syncReceiving(receiver, device));
+        const QString record = QDir(receiver.Folder()).filePath("drive.log");
+        const QByteArray before = flood(100'000);
+        QVERIFY(device.Write(before));
+        const QByteArray settledBefore = settle(receiver, device);
+        QVERIFY(!settledBefore.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(contentOf(record).endsWith(settledBefore), 30000);
+        QVERIFY(QFile::remove(record));
+        const QByteArray after = flood(200'000);
+        QVERIFY(device.Write(after));
+        const QByteArray settledAfter = settle(receiver, device);
+        QVERIFY(!settledAfter.isEmpty());
+
+        const QString message = "Recording to " + record
+                                + ": the file was removed or moved away and is made again under its name, with what "
+                                  "was written since it was last there";
+        const QRegularExpression entry(QStringLiteral(R"((^|\r\n)\d\d \S+ \d\d @ \d\d:\d\d:\d\d\r\nRecorder\r\n%1\r\n)")
+                                           .arg(QRegularExpression::escape(message)));
+        const QDeadlineTimer deadline(30000);
+        QByteArray view = settledView(receiver);
+        while (!deadline.hasExpired() && !entry.match(QString::fromLatin1(view)).hasMatch()) {
+            QVERIFY(!settle(receiver, device).isEmpty());
+            view = settledView(receiver);
+        }
+        QVERIFY2(entry.match(QString::fromLatin1(view)).hasMatch(), view.right(2000).constData());
+        QCOMPARE(view.count("the file was removed"), 1);
+        QVERIFY(endBySigterm(receiver));
+
+        // What came before the removal may be there from the last look at the name on (the
+        // sync's saves included); everything after it is, in order.
+        const QByteArray made = contentOf(record);
+        const qsizetype at = made.indexOf(after + settledAfter);
+        QVERIFY2(at >= 0, QByteArray::number(made.size()).constData());
+        QVERIFY2((kForcedCsvSave.repeated(1000) + before + settledBefore).endsWith(made.left(at)),
+                 (QByteArray::number(at) + " bytes before: " + made.left(std::min<qsizetype>(at, 300))).constData());
+    }
+
+    // Two programs given one record: the second is refused with one entry and receives on; the
+    // first one's record holds what its own device sent and nothing of the second's.
+    void aSecondProgramRecordingTheSameFileIsRefusedAndTheFirstRecordsOn()
+    {
+        QTemporaryDir storage;
+        const QString record = storage.filePath("drive.log");
+        Pty firstDevice, secondDevice;
+        ReceiverProcess first(QStringLiteral(KX4_RECEIVER_BIN), {"--record", record, "--connect", firstDevice.SlavePath()});
+        QVERIFY(first.WaitUntilOpen(firstDevice.SlavePath(), 30000));
+        QVERIFY(syncReceiving(first, firstDevice));
+        const QByteArray before = flood(100'000);
+        QVERIFY(firstDevice.Write(before));
+        const QByteArray settledBefore = settle(first, firstDevice);
+        QVERIFY(!settledBefore.isEmpty());
+
+        ReceiverProcess second(QStringLiteral(KX4_RECEIVER_BIN), {"--record", record, "--connect", secondDevice.SlavePath()});
+        QVERIFY(second.WaitUntilOpen(secondDevice.SlavePath(), 30000));
+        QVERIFY(syncReceiving(second, secondDevice));
+        const QString message = "Recording to " + record + " stopped: another recording writes into the file";
+        const QRegularExpression entry(QStringLiteral(R"((^|\r\n)\d\d \S+ \d\d @ \d\d:\d\d:\d\d\r\nEFCreateError\r\n%1\r\n)")
+                                           .arg(QRegularExpression::escape(message)));
+        const QDeadlineTimer deadline(30000);
+        QByteArray view;
+        while (!deadline.hasExpired() && !entry.match(QString::fromLatin1(view)).hasMatch()) {
+            QVERIFY(secondDevice.Write("$GPRMC,second\r\n"));
+            QVERIFY(!settle(second, secondDevice).isEmpty());
+            view = settledView(second);
+        }
+        QVERIFY2(entry.match(QString::fromLatin1(view)).hasMatch(), view.left(2000).constData());
+        QCOMPARE(view.count("Recording to "), 1);
+
+        const QByteArray after = flood(100'000);
+        QVERIFY(firstDevice.Write(after));
+        const QByteArray settledAfter = settle(first, firstDevice);
+        QVERIFY(!settledAfter.isEmpty());
+        QVERIFY(endBySigterm(first));
+        const QString difference = differenceFromSynced(contentOf(record), {before + settledBefore + after + settledAfter});
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(second.Running());
+    }
+
+    // A record name that is not UTF-8 (the bytes \xff\xfe), as the system passes it on the
+    // command line: the file has exactly that name, and no other is made.
+    void aRecordNameThatIsNotUtf8IsTheFileOfThoseBytes()
+    {
+        QTemporaryDir storage;
+        const QByteArray folder = QFile::encodeName(storage.path());
+        const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+        Pty device;
+        // Through the shell: QProcess passes arguments as text, and no text encodes these bytes.
+        ReceiverProcess receiver(QStringLiteral("/bin/sh"),
+                                 {"-c", R"sh(exec "$0" --record "$1$(printf '\377\376').log" --connect "$2")sh",
+                                  QStringLiteral(KX4_RECEIVER_BIN), storage.filePath("drive"), device.SlavePath()});
+        QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
+        QVERIFY(syncReceiving(receiver, device));
+        const QByteArray payload = everyByteValue() + markerRuns();
+        QVERIFY(device.Write(payload));
+        const QByteArray settled = settle(receiver, device);
+        QVERIFY(!settled.isEmpty());
+        QVERIFY(endBySigterm(receiver));
+
+        QCOMPARE(NamesIn(folder), QList<QByteArray>{"drive\xff\xfe.log"});
+        const QByteArray recorded = BytesOf(folder + "/drive\xff\xfe.log");
+        const QString difference = differenceFromSynced(recorded, {payload + settled});
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void aRecordReplaysThroughTheSimulatorByteForByte()

@@ -185,7 +185,7 @@ private slots:
         c.view().setFocus();
         QTest::keyClick(&c.view(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(&c.view(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\r\nsecond\r\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first\nsecond\n")); // the platform's line ends
         QCOMPARE(c.f.viewBytes(), QByteArray("first\r\nsecond\r\n"));
         QTest::keyClick(&c.view(), Qt::Key_End, Qt::ControlModifier);
         QVERIFY(c.pty.Write("***\r\n"));

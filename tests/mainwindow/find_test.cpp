@@ -9,8 +9,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -74,12 +76,15 @@ private slots:
         const QList<QAction *> top = menus.actions();
         QCOMPARE(top.value(1)->text(), QStringLiteral("&Edit"));
         const QList<QAction *> edit = top.value(1)->menu()->actions();
-        QCOMPARE(edit.value(0)->text(), QStringLiteral("&Find..."));
-        QCOMPARE(edit.value(1)->text(), QStringLiteral("Find &Next"));
-        QCOMPARE(edit.value(2)->text(), QStringLiteral("Find &Previous"));
-        QCOMPARE(edit.value(0)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
-        QCOMPARE(edit.value(1)->shortcut(), QKeySequence(QStringLiteral("F3")));
-        QCOMPARE(edit.value(2)->shortcut(), QKeySequence(QStringLiteral("Shift+F3")));
+        const qsizetype find = edit.indexOf(&w.f.form->FindAction()); // after the editing commands
+        QVERIFY(find > 0);
+        QVERIFY(edit.value(find - 1)->isSeparator());
+        QCOMPARE(edit.value(find)->text(), QStringLiteral("&Find..."));
+        QCOMPARE(edit.value(find + 1)->text(), QStringLiteral("Find &Next"));
+        QCOMPARE(edit.value(find + 2)->text(), QStringLiteral("Find Pre&vious"));
+        QCOMPARE(edit.value(find)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+        QCOMPARE(edit.value(find + 1)->shortcut(), QKeySequence(QStringLiteral("F3")));
+        QCOMPARE(edit.value(find + 2)->shortcut(), QKeySequence(QStringLiteral("Shift+F3")));
     }
 
     // Each letter typed selects the first match from the caret, the view's match under the bar.
@@ -142,6 +147,78 @@ private slots:
         QCOMPARE(w.count(), count);
         QCOMPARE(w.note(), note);
         QCOMPARE(QApplication::focusWidget(), &w.bar.TextEdit());
+    }
+
+    // The field, the arrows and the box stay where they are as the count and the wrap notes
+    // come and go: the pointer over an arrow stays over it.
+    void wrapNotesMoveNothingInTheBar_data()
+    {
+        QTest::addColumn<std::vector<KeyPress>>("keys");
+        QTest::addColumn<QString>("note");
+        const KeyPress enter{Qt::Key_Return, Qt::NoModifier}, shiftEnter{Qt::Key_Return, Qt::ShiftModifier};
+        QTest::newRow("to the top") << std::vector{enter, enter, enter} << "Wrapped to the top";
+        QTest::newRow("to the bottom") << std::vector{shiftEnter} << "Wrapped to the bottom";
+        QTest::newRow("then gone") << std::vector{shiftEnter, shiftEnter} << "";
+    }
+
+    void wrapNotesMoveNothingInTheBar()
+    {
+        QFETCH(std::vector<KeyPress>, keys);
+        QFETCH(QString, note);
+        FindWindow w(kSentences);
+        w.find(QStringLiteral("gga"));
+        w.settle();
+        QWidget *previous = nullptr, *next = nullptr;
+        for (QToolButton *button : w.bar.findChildren<QToolButton *>()) {
+            if (button->arrowType() == Qt::UpArrow)
+                previous = button;
+            if (button->arrowType() == Qt::DownArrow)
+                next = button;
+        }
+        QVERIFY(previous && next);
+        const auto places = [&] {
+            w.bar.layout()->activate(); // as the bar is next drawn
+            return QList<QRect>{w.bar.TextEdit().geometry(), previous->geometry(), next->geometry(),
+                                w.bar.MatchCase().geometry()};
+        };
+        const QList<QRect> before = places();
+        for (const KeyPress &k : keys) {
+            w.press(k.key, k.modifiers);
+            w.settle();
+        }
+        QTRY_COMPARE(w.note(), note);
+        QCOMPARE(places(), before);
+        QTest::keyClick(&w.bar.TextEdit(), Qt::Key_X); // "No matches" moves nothing either
+        QTRY_COMPARE(w.count(), QStringLiteral("No matches"));
+        QCOMPARE(places(), before);
+    }
+
+    // Alt+M toggles Match case and the typing goes on in the field, as in a browser's find bar.
+    void matchCaseByItsKeyLeavesTheFocusInTheField()
+    {
+        FindWindow w(kSentences);
+        w.find(QStringLiteral("gg"));
+        w.settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(w.bar.MatchCase().isChecked());
+        QCOMPARE(QApplication::focusWidget(), &w.bar.TextEdit());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+        QCOMPARE(w.bar.TextEdit().text(), QStringLiteral("gga"));
+        w.settle();
+        QCOMPARE(w.count(), QStringLiteral("1 of 1"));
+        QCOMPARE(w.selectedLine(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(!w.bar.MatchCase().isChecked());
+        QCOMPARE(QApplication::focusWidget(), &w.bar.TextEdit());
+        w.settle();
+        QCOMPARE(w.count(), QStringLiteral("1 of 3"));
+
+        // Tab still reaches the box, and Space there toggles it.
+        for (int tabs = 0; tabs < 10 && QApplication::focusWidget() != &w.bar.MatchCase(); ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &w.bar.MatchCase());
+        QTest::keyClick(&w.bar.MatchCase(), Qt::Key_Space);
+        QVERIFY(w.bar.MatchCase().isChecked());
     }
 
     // The find keys and the bar's buttons work from the view too, once the bar is closed.

@@ -9,6 +9,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 class LinkedDevice {
 public:
     LinkedDevice() : m_pty(std::make_unique<Pty>()) { QFile::link(m_pty->SlavePath(), Path()); }
@@ -28,4 +32,22 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<Pty> m_pty;
+};
+
+// Another program holding the device open with its exclusive lock, as a second terminal does:
+// an open is refused with access denied (13), for root too, until it lets go.
+class HeldElsewhere {
+public:
+    explicit HeldElsewhere(const QString &device)
+        : m_fd(::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (m_fd < 0 || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            qFatal("cannot hold %s", qPrintable(device));
+    }
+    ~HeldElsewhere() { ::close(m_fd); }
+    HeldElsewhere(const HeldElsewhere &) = delete;
+    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+
+private:
+    int m_fd;
 };

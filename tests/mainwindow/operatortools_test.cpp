@@ -4,19 +4,26 @@
 
 #include "formfixture.h"
 
+#include "tests/support/bytenames.h"
+#include "linkeddevice.h"
 #include "tests/support/pty.h"
 
+#include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,7 +91,11 @@ struct DialogSeen {
 void typeAndEnter(QFileDialog *dialog, QLineEdit *edit, const QString &name, bool closes, int attemptsLeft = 250)
 {
     edit->selectAll();
-    QTest::keyClicks(edit, name);
+    const bool typable = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x7f; });
+    if (typable)
+        QTest::keyClicks(edit, name);
+    else
+        edit->insert(name); // as pasted: keys type ASCII only
     QTest::keyClick(edit, Qt::Key_Return);
     if (closes && dialog->isVisible() && attemptsLeft > 0)
         QTimer::singleShot(20, dialog, [=] { typeAndEnter(dialog, edit, name, closes, attemptsLeft - 1); });
@@ -157,6 +168,121 @@ private slots:
         QVERIFY(c.f.opener.requests.empty());
     }
 
+    // Edit -> Undo Clear View and Ctrl+Z bring back what the operator's last clear emptied,
+    // ahead of the lines received since; a device's clear is not undone and ends the undo,
+    // as the operator's next clear does.
+    void undoClearBringsBackTheClearedLinesAheadOfTheNewOnes_data()
+    {
+        QTest::addColumn<std::function<void(Connected &)>>("act");
+        QTest::addColumn<QByteArray>("view");
+        const auto ctrlZ = [](Connected &c) { press(*c.f.form, Qt::Key_Z, Qt::ControlModifier); };
+        QTest::newRow("Ctrl+Z") << std::function(ctrlZ) << QByteArray("A\r\nB\r\nC\r\n");
+        QTest::newRow("the menu") << std::function([](Connected &c) { clickMenu(*c.f.form, "Edit", "Undo Clear View"); })
+                                  << QByteArray("A\r\nB\r\nC\r\n");
+        QTest::newRow("twice") << std::function([ctrlZ](Connected &c) {
+            ctrlZ(c);
+            ctrlZ(c);
+        }) << QByteArray("A\r\nB\r\nC\r\n");
+        QTest::newRow("after the next clear") << std::function([ctrlZ](Connected &c) {
+            press(*c.f.form, Qt::Key_L, Qt::ControlModifier);
+            QVERIFY(c.pty.Write("D\r\n"));
+            QTRY_COMPARE(c.f.viewBytes(), QByteArray("D\r\n"));
+            ctrlZ(c);
+        }) << QByteArray("C\r\nD\r\n");
+        QTest::newRow("after the device's clear") << std::function([ctrlZ](Connected &c) {
+            QVERIFY(c.pty.Write("~~~\nD\r\n"));
+            QTRY_COMPARE(c.f.viewBytes(), QByteArray("D\r\n"));
+            ctrlZ(c);
+        }) << QByteArray("D\r\n");
+    }
+
+    void undoClearBringsBackTheClearedLinesAheadOfTheNewOnes()
+    {
+        QFETCH(std::function<void(Connected &)>, act);
+        QFETCH(QByteArray, view);
+        Connected c;
+        QVERIFY(!c.f.form->UndoClearAction().isEnabled());
+        QVERIFY(c.pty.Write("A\r\nB\r\n"));
+        QTRY_COMPARE(c.f.viewBytes(), kTwoLines);
+        press(*c.f.form, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(c.f.viewBytes(), QByteArray());
+        QVERIFY(c.f.form->UndoClearAction().isEnabled());
+        QVERIFY(c.pty.Write("C\r\n"));
+        QTRY_COMPARE(c.f.viewBytes(), QByteArray("C\r\n"));
+        act(c);
+        QTRY_COMPARE(c.f.viewBytes(), view);
+        QTRY_VERIFY(!c.f.form->UndoClearAction().isEnabled());
+        QVERIFY(c.pty.Write("E\r\n")); // reception goes on after them
+        QTRY_COMPARE(c.f.viewBytes(), view + "E\r\n");
+    }
+
+    // The Edit menu holds the editing commands before Find, with the desktop's keys shown.
+    void editMenuHoldsTheEditingCommandsWithTheDesktopsKeys()
+    {
+        FormFixture f;
+        QMenu *edit = nullptr;
+        for (QAction *top : f.form->menuBar()->actions())
+            if (top->text().remove('&') == "Edit")
+                edit = top->menu();
+        QVERIFY(edit);
+        QStringList items;
+        for (QAction *action : edit->actions())
+            items << (action->isSeparator() ? QStringLiteral("-")
+                                            : action->text().remove('&') + " " + action->shortcut().toString());
+        QCOMPARE(items, (QStringList{"Undo Clear View Ctrl+Z", "-", "Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V",
+                                     "Select All Ctrl+A", "-", "Find... Ctrl+F", "Find Next F3", "Find Previous Shift+F3",
+                                     "-", "Clear View Ctrl+L"}));
+        QCOMPARE(f.form->CopyAction().shortcuts().value(0), QKeySequence(QKeySequence::Copy));
+        QCOMPARE(f.form->UndoClearAction().shortcuts().value(0), QKeySequence(QKeySequence::Undo));
+    }
+
+    // Clicked in the menu, the commands edit the view as its keys do; they are offered only
+    // when they can act: nothing to cut or copy without a selection, nothing to select in an
+    // empty view, nothing to paste from an empty clipboard.
+    void editMenuCommandsActOnTheView()
+    {
+        Connected c;
+        QGuiApplication::clipboard()->clear();
+        // As the opened menu shows it: "offered", "not offered", or "no menu" when it never opened.
+        const auto offered = [&](const QString &item) {
+            QMenuBar &bar = *c.f.form->menuBar();
+            QAction *top = bar.actions().value(1);
+            QMenu *menu = top->menu();
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(top).center());
+            if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 30000))
+                return QStringLiteral("no menu");
+            QString state = QStringLiteral("no item");
+            for (QAction *action : menu->actions())
+                if (action->text().remove('&') == item)
+                    state = action->isEnabled() ? QStringLiteral("offered") : QStringLiteral("not offered");
+            QTest::keyClick(menu, Qt::Key_Escape);
+            if (!QTest::qWaitFor([menu] { return !menu->isVisible(); }, 30000))
+                return QStringLiteral("menu stays");
+            return state;
+        };
+        QCOMPARE(offered("Select All"), "not offered");
+        QCOMPARE(offered("Paste"), "not offered");
+        QVERIFY(c.pty.Write("A\r\nB\r\n"));
+        QTRY_COMPARE(c.f.viewBytes(), kTwoLines);
+        QCOMPARE(offered("Copy"), "not offered");
+        QCOMPARE(offered("Cut"), "not offered");
+        QCOMPARE(offered("Select All"), "offered");
+
+        clickMenu(*c.f.form, "Edit", "Select All");
+        QTRY_COMPARE(c.f.form->View().SelectedBytes(), std::string("A\r\nB\r\n"));
+        QCOMPARE(offered("Copy"), "offered");
+        clickMenu(*c.f.form, "Edit", "Copy");
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A\nB\n"));
+        QCOMPARE(c.f.viewBytes(), kTwoLines);
+        c.f.form->View().SetSelection(0, 1);
+        clickMenu(*c.f.form, "Edit", "Cut");
+        QTRY_COMPARE(c.f.viewBytes(), QByteArray("\r\nB\r\n"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A"));
+        QCOMPARE(offered("Paste"), "offered");
+        clickMenu(*c.f.form, "Edit", "Paste");
+        QTRY_COMPARE(c.f.viewBytes(), kTwoLines);
+    }
+
     // Ctrl+S asks in the report folder with the name a CSV report would get now; the file has
     // the report's bytes, the view confirms it, and nothing is opened.
     void saveWritesTheReportWhereTheOperatorSays()
@@ -216,6 +342,36 @@ private slots:
         QTRY_COMPARE(c.f.viewLines(), view);
         QCOMPARE(contentOf(c.f.dir.filePath("mine.csv")), file);
         QCOMPARE(QDir(c.f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.csv"});
+    }
+
+    // A file the dialog shows with replacement characters, its name not UTF-8, is the file the
+    // system holds: replaced after the same question as any file, kept on a "No", and no file
+    // of the shown name is made.
+    void saveIntoANameThatIsNotUtf8_data()
+    {
+        QTest::addColumn<Replace>("answer");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("yes") << Replace::Yes << kTwoLines;
+        QTest::newRow("no") << Replace::No << QByteArray("theirs");
+    }
+
+    void saveIntoANameThatIsNotUtf8()
+    {
+        QFETCH(Replace, answer);
+        QFETCH(QByteArray, file);
+        Connected c;
+        const QByteArray folder = QFile::encodeName(c.f.dir.path()) + '/';
+        const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+        const QByteArray theirs = "theirs\xff\xfe.csv";
+        QVERIFY(WriteBytes(folder + theirs, "theirs"));
+        QVERIFY(c.pty.Write("A\r\nB\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(c.f.viewBytes(), kTwoLines, 30000);
+        const auto seen = answerSaveDialog(QFile::decodeName(theirs), answer);
+        press(*c.f.form, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(seen->replaceAsked, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(BytesOf(folder + theirs), file, 30000);
+        QCOMPARE(NamesIn(folder), QList<QByteArray>{theirs});
     }
 
     // A save that fails is an entry in the view, as a device's save is; no part of a file stays.
@@ -348,6 +504,91 @@ private slots:
         QVERIFY(QFile::link(device.SlavePath(), link));
         QTRY_COMPARE(f.form->StatusField().text(), link + " \u00b7 9600 8N1");
         QCOMPARE(f.status(), literal::kStatusConnected);
+    }
+
+    // A wait that goes on for another reason than the one before says why: the device gone
+    // (no such file), then back but held by another program (refused). Freed, it is received
+    // again; the reasons never go into the view.
+    void statusFieldSaysWhyTheDeviceIsStillWaitedFor()
+    {
+        FormFixture f;
+        LinkedDevice device;
+        const QString link = device.Path();
+        f.usePort(link);
+        f.form->resize(1400, f.form->height());
+        f.form->show();
+        f.form->ChooseConnect();
+        QVERIFY(f.form->Port().Connected());
+        const QString port = QStringLiteral(" \u00b7 ") + link + QStringLiteral(" \u00b7 9600 8N1");
+        device.GoAway();
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->StatusField().text(),
+                                  "waiting for the device: no such file or directory (2)" + port, 30000);
+        const QByteArray view = f.viewBytes();
+        {
+            device.ComeBack();
+            const HeldElsewhere holder(device.Device().SlavePath());
+            QTRY_COMPARE_WITH_TIMEOUT(f.form->StatusField().text(),
+                                      "waiting for the device: permission denied (13)" + port, 30000);
+            QCOMPARE(f.viewBytes(), view);
+            QCOMPARE(f.status(), literal::kStatusNotConnected);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->Port().Connected(), 30000);
+        QCOMPARE(f.form->StatusField().text(), link + " \u00b7 9600 8N1");
+        QVERIFY(device.Device().Write("back\r\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.viewLines().endsWith("back"), 30000);
+        QCOMPARE(f.viewLines().filter("denied"), QStringList());
+        QCOMPARE(f.viewLines().filter("restored"), QStringList{"Connection to the port was restored"});
+    }
+
+    // Setup closes the port for its dialog, whatever the operator chooses there; the field then
+    // says so, with the way back, until the port is open again. The view and the status line
+    // are left as they were. A port that was closed already was not closed for Setup.
+    void setupSaysItClosedThePortUntilItIsOpenAgain_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("byMenu");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Ctrl+comma, cancelled") << true << false << false;
+        QTest::newRow("the menu, OK") << true << true << true;
+        QTest::newRow("closed already") << false << true << false;
+    }
+
+    void setupSaysItClosedThePortUntilItIsOpenAgain()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, byMenu);
+        QFETCH(bool, accepted);
+        Connected c(1000);
+        QVERIFY(c.pty.Write("A\r\nB\r\n"));
+        QTRY_COMPARE(c.f.viewBytes(), kTwoLines);
+        if (!open)
+            press(*c.f.form, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(c.f.form->Port().Connected(), open);
+        c.f.form->StatusTimer().stop(); // the status line as it is now
+        const QString status = c.f.status();
+        QTimer *dialogs = whenModal([accepted](QWidget *modal) {
+            auto *dialog = qobject_cast<QDialog *>(modal);
+            if (accepted && dialog)
+                dialog->accept();
+            else
+                modal->close();
+        });
+        if (byMenu)
+            clickMenu(*c.f.form, "Communications", "Setup...");
+        else
+            press(*c.f.form, Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        delete dialogs;
+        c.f.form->activateWindow(); // as a window manager does once the dialog is gone
+        QVERIFY(QTest::qWaitForWindowActive(c.f.form.get()));
+        QVERIFY(!c.f.form->Port().Connected());
+        QCOMPARE(c.field(), open ? QStringLiteral("closed for Setup \u00b7 Ctrl+K connects") : QString());
+        QCOMPARE(c.f.status(), status);
+        QCOMPARE(c.f.viewBytes(), kTwoLines);
+
+        press(*c.f.form, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(c.f.form->Port().Connected());
+        QCOMPARE(c.field(), c.pty.SlavePath().mid(5) + QStringLiteral(" \u00b7 9600 8N1"));
     }
 
     // Standard NMEA checksums saving reports in the runs mode: the field names the remedy, and

@@ -57,6 +57,36 @@ private slots:
         QCOMPARE(f.log, (QStringList{kLostEntry, kRestoredEntry}));
     }
 
+    // The wait tells a failure only when it differs from the one before: the loss (5), then
+    // the device missing (2) at every attempt but told once, then back but held by another
+    // program (13). Nothing of it is logged; freed, the device is received again.
+    void aWaitTellsAFailureOnlyWhenItChanges()
+    {
+        Lost l;
+        QTRY_COMPARE_WITH_TIMEOUT(l.f.control.WaitFailure(), std::optional<int>(2), 30000);
+        QList<int> told;
+        l.f.control.OnWaitingChanged = [&] {
+            if (const std::optional<int> failure = l.f.control.WaitFailure())
+                told << *failure;
+        };
+        const int missing = l.f.control.ReconnectAttempts();
+        QTRY_VERIFY_WITH_TIMEOUT(l.f.control.ReconnectAttempts() >= missing + 5, 30000);
+        QCOMPARE(told, QList<int>{}); // missing again and again: nothing new
+        {
+            l.device.ComeBack();
+            const HeldElsewhere holder(l.device.Device().SlavePath());
+            const int attempts = l.f.control.ReconnectAttempts();
+            QTRY_VERIFY_WITH_TIMEOUT(l.f.control.ReconnectAttempts() >= attempts + 5, 30000);
+            QCOMPARE(told, QList<int>{13});
+            QCOMPARE(l.f.control.WaitFailure(), std::optional<int>(13));
+        }
+        QTRY_VERIFY(l.f.port.Connected());
+        QCOMPARE(l.f.control.WaitFailure(), std::nullopt);
+        QCOMPARE(l.f.log, QStringList{kRestoredEntry});
+        QVERIFY(l.device.Device().Write("back\r\n"));
+        QTRY_VERIFY(l.f.viewLines().endsWith("back"));
+    }
+
     void portThatCannotBeOpenedAtStartIsWaitedForWhileSwitchedOn_data()
     {
         QTest::addColumn<bool>("reconnect");

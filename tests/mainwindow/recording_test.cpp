@@ -1,15 +1,18 @@
 // Recording from the window: File -> Record to File... with its key, the save dialog that offers
-// the format, the status field that says where it records, a failure as one entry, and the
-// record complete once the window has closed; over real pseudo-terminals.
+// the format, the status field that says where it records, a failure as one entry, a file whose
+// name is not UTF-8, a second window refused the file the first records, and the record
+// complete once the window has closed; over real pseudo-terminals.
 
 #include "formfixture.h"
 
 #include "mainwindow/recordfiledialog.h"
+#include "tests/support/bytenames.h"
 #include "tests/support/pty.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <thread>
@@ -139,6 +142,59 @@ private slots:
         QVERIFY(c.pty.Write("after the stop\r\n"));
         QTRY_COMPARE(c.f.viewLines().value(2), QStringLiteral("openafter the stop"));
         QCOMPARE(contentOf(path), record);
+    }
+
+    // A file the dialog shows with replacement characters, its name not UTF-8, is the file
+    // recorded into: continued, and no file of the shown name made beside it.
+    void aFileWhoseNameIsNotUtf8IsRecordedIntoWhenChosen()
+    {
+        Connected c;
+        const QByteArray folder = QFile::encodeName(c.f.dir.path());
+        const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+        const QByteArray name = folder + "/drive\xff\xfe.log";
+        QVERIFY(WriteBytes(name, "old\r\n"));
+        answerRecordDialog(RecordFormat::Raw, QFile::decodeName(name));
+        c.f.form->RecordAction().trigger();
+        QVERIFY(c.f.form->Recording().Recording());
+        QVERIFY(c.pty.Write("$GPGGA,1\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(BytesOf(name), QByteArray("old\r\n$GPGGA,1\r\n"), 30000);
+        c.f.form->RecordAction().trigger();
+        QCOMPARE(NamesIn(folder), QList<QByteArray>{"drive\xff\xfe.log"});
+    }
+
+    // A second window recording the file the first one records is refused: one entry, the
+    // notice in its status field, and the first one's file untouched.
+    void aSecondWindowRecordingTheSameFileIsRefusedWithANotice()
+    {
+        Connected first;
+        const QString path = first.path("drive.log");
+        first.f.form->StartRecording(path, RecordFormat::Raw);
+        QVERIFY(first.pty.Write("first\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\n"), 30000);
+
+        Connected second;
+        answerRecordDialog(RecordFormat::Stamped, path);
+        pressCtrlR(*second.f.form);
+        QTRY_COMPARE_WITH_TIMEOUT(second.f.viewLines(),
+                     (QStringList{"17 Dec 26 @ 14:07:09", "EFCreateError",
+                                  "Recording to " + path + " stopped: another recording writes into the file"}), 30000);
+        QVERIFY(!second.f.form->RecordAction().isChecked());
+        QVERIFY2(second.f.form->StatusField().text().startsWith("\u26a0 not recording"), // elided where narrow
+                 qPrintable(second.f.form->StatusField().text()));
+        QVERIFY(second.f.form->StatusField().toolTip().startsWith(
+            "Not recording: another recording (another window or program) writes into " + path + "\n"));
+        QVERIFY(second.pty.Write("second\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(second.f.viewLines().value(3), QStringLiteral("second"), 30000);
+
+        QVERIFY(first.pty.Write("goes on\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\ngoes on\r\n"), 30000);
+        first.f.form->RecordAction().trigger(); // stops it
+
+        const QString other = second.path("other.log"); // a recording that starts ends the notice
+        second.f.form->StartRecording(other, RecordFormat::Raw);
+        QVERIFY(!second.f.form->StatusField().text().contains("not recording"));
+        QVERIFY(!second.f.form->StatusField().toolTip().contains("Not recording"));
+        QVERIFY(second.f.form->StatusField().toolTip().endsWith("Recording to " + other));
     }
 
     void cancellingTheDialogRecordsNothing()

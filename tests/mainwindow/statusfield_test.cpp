@@ -105,6 +105,23 @@ private slots:
             f.port = port("ttyACM0");
         }) << "waiting for the device \u00b7 ttyACM0 \u00b7 9600 8N1"
            << "Waiting for the device: its port is tried once a second\nPort ttyACM0, 9600 baud 8N1, no flow control";
+        QTest::newRow("waiting, and why") << with([](StatusField &f) {
+            f.waiting = true;
+            f.waitFailure = "permission denied (13)";
+            f.port = port("ttyACM0");
+        }) << "waiting for the device: permission denied (13) \u00b7 ttyACM0 \u00b7 9600 8N1"
+           << "Waiting for the device: its port is tried once a second; the last attempt failed: permission denied (13)\n"
+              "Port ttyACM0, 9600 baud 8N1, no flow control";
+        QTest::newRow("closed for Setup") << with([](StatusField &f) { f.closedForSetup = true; })
+            << "closed for Setup \u00b7 Ctrl+K connects"
+            << "The port was closed for Communications \u2192 Setup...: Ctrl+K (Communications \u2192 Connect) opens it again";
+        QTest::newRow("closed for Setup, another key") << with([](StatusField &f) {
+            f.closedForSetup = true;
+            f.connectKey = "F5";
+            f.commands = CommandMode::Lines;
+        }) << "closed for Setup \u00b7 F5 connects \u00b7 lines commands"
+           << "The port was closed for Communications \u2192 Setup...: F5 (Communications \u2192 Connect) opens it again\n"
+              "Device commands: lines commands";
         QTest::newRow("checksums command the saves") << with([](StatusField &f) { f.checksumSaves = true; })
             << "\u26a0 NMEA checksums save reports: Communications \u2192 Device commands \u2192 Lines of their own"
             << "Standard NMEA checksums (*hh) command report saves in the runs mode: choose Communications "
@@ -119,6 +136,12 @@ private slots:
             f.unopenedReport = "/home/op/Report05-03-2009_14-07-09.txt";
         }) << "\u26a0 report not opened: no program for .txt files"
            << "/home/op/Report05-03-2009_14-07-09.txt was not opened: no program opens .txt files";
+        QTest::newRow("a record another recording writes") << with([](StatusField &f) {
+            f.refusedRecord = "/home/op/drives/drive.log";
+            f.port = port("ttyUSB0");
+        }) << "\u26a0 not recording: another recording writes drive.log \u00b7 ttyUSB0 \u00b7 9600 8N1"
+           << "Not recording: another recording (another window or program) writes into /home/op/drives/drive.log\n"
+              "Port ttyUSB0, 9600 baud 8N1, no flow control";
         QTest::newRow("everything, in order") << with([](StatusField &f) {
             f.checksumSaves = true;
             f.openFailure = OpenFailure::NoOpener;

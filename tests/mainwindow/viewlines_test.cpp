@@ -133,6 +133,50 @@ private slots:
         QCOMPARE(f.viewBytes(), QByteArray());
     }
 
+    // What the operator's clear keeps for its undo counts against nothing: it goes as soon as
+    // a line needs its room within the capacity, and with the next clear of either kind.
+    // Three 12-byte lines are kept; one comes after the clear.
+    void keptLinesGiveWayToTheLinesThatCome_data()
+    {
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<std::function<void(ViewLines &)>>("after");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QByteArray>("undone");
+        const QByteArray all("0123456789\r\n0123456789\r\n0123456789\r\nnew-456789\r\n");
+        const auto nothing = std::function([](ViewLines &) {});
+        QTest::newRow("room for both") << qint64(100) << nothing << true << all;
+        QTest::newRow("just room for both") << qint64(48) << nothing << true << all;
+        QTest::newRow("a line needs the room") << qint64(47) << nothing << false << QByteArray("new-456789\r\n");
+        QTest::newRow("an entry needs the room") << qint64(50) << std::function([](ViewLines &l) { l.AddEntry("entry"); })
+                                                 << false << QByteArray("new-456789\r\nentry\r\n");
+        QTest::newRow("the device's clear") << qint64(100) << std::function([](ViewLines &l) { l.Clear(); })
+                                            << false << QByteArray();
+        QTest::newRow("the operator's next clear") << qint64(100) << std::function([](ViewLines &l) {
+            l.ClearKeeping();
+            l.Add("last");
+        }) << true << QByteArray("new-456789\r\nlast\r\n");
+    }
+
+    void keptLinesGiveWayToTheLinesThatCome()
+    {
+        QFETCH(qint64, capacity);
+        QFETCH(std::function<void(ViewLines &)>, after);
+        QFETCH(bool, restored);
+        QFETCH(QByteArray, undone);
+        FormFixture f(capacity);
+        ViewLines &lines = f.form->ViewLines();
+        for (int i = 0; i < 3; ++i)
+            lines.Add("0123456789");
+        lines.ClearKeeping();
+        QVERIFY(lines.CanUndoClear());
+        lines.Add("new-456789"); // taken, whatever is kept
+        after(lines);
+        QCOMPARE(lines.UndoClear(), restored);
+        QCOMPARE(f.viewBytes(), undone);
+        QVERIFY(!lines.CanUndoClear());
+        QVERIFY(lines.ByteSize() <= capacity + kLogReserve);
+    }
+
     // Scrolled up, by the scroll bar or with a selection, the view keeps still while lines
     // come in; back at the bottom it follows again.
     void followsNewestLineOnlyWhileAtTheBottom()

@@ -59,7 +59,8 @@ private slots:
             return items;
         };
         QCOMPARE(captions(0), (QStringList{"&Save View As...", "&Record to File...", "", "&Exit"}));
-        QCOMPARE(captions(1), (QStringList{"&Find...", "Find &Next", "Find &Previous", "", "&Clear View"}));
+        QCOMPARE(captions(1), (QStringList{"&Undo Clear View", "", "Cu&t", "&Copy", "&Paste", "Select &All", "",
+                                           "&Find...", "Find &Next", "Find Pre&vious", "", "C&lear View"}));
         QCOMPARE(captions(2),
                  (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "NMEA at a &Glance", "&Show Arrival Times"}));
         QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",

@@ -3,7 +3,16 @@
 
 #include "platform/filenames.h"
 
+#include "tests/support/bytenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -46,6 +55,58 @@ TEST(FileNames, textFromElsewhereIsUtf8)
 {
     EXPECT_EQ(EncodeFileName(QString::fromUtf16(u"/dev/gps-\u00e9")), QByteArray("/dev/gps-\xc3\xa9"));
     EXPECT_EQ(EncodeFileName(QString()), QByteArray());
+}
+
+// A path as Qt's file dialogs show it: every byte that is not UTF-8 a U+FFFD.
+QString shown(const QByteArray &bytes)
+{
+    return QFile::decodeName(bytes);
+}
+
+struct DiskCase {
+    const char *legend;
+    QByteArray chosen; // below the test's folder, as the file dialog decoded it
+    QByteArray onDisk; // the bytes it finds
+};
+
+void PrintTo(const DiskCase &c, std::ostream *out)
+{
+    *out << c.legend;
+}
+
+class NamesOnDisk : public ::testing::TestWithParam<DiskCase> {};
+
+// The folder holds "f\xff/a\xfe.log", "plain.log" and the valid UTF-8 "\xef\xbf\xbd.log", the
+// very text U+FFFD stands for.
+TEST_P(NamesOnDisk, areFoundAgainByTheBytesTheSystemHolds)
+{
+    const DiskCase &c = GetParam();
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+    ASSERT_EQ(::mkdir((folder + "/f\xff").constData(), 0700), 0);
+    ASSERT_TRUE(WriteBytes(folder + "/f\xff/a\xfe.log", "a"));
+    ASSERT_TRUE(WriteBytes(folder + "/plain.log", "p"));
+    ASSERT_TRUE(WriteBytes(folder + "/\xef\xbf\xbd.log", "r"));
+    EXPECT_EQ(EncodeFileName(NameOnDisk(shown(folder + c.chosen))).toHex(' '), (folder + c.onDisk).toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamesOnDisk, ::testing::Values(
+    DiskCase{"a file and its folder, neither UTF-8", "/f\xff/a\xfe.log", "/f\xff/a\xfe.log"},
+    DiskCase{"a new file in such a folder keeps its text", "/f\xff/new\xfe.log", "/f\xff/new\xef\xbf\xbd.log"},
+    DiskCase{"UTF-8 names as they are", "/plain.log", "/plain.log"},
+    DiskCase{"a name that is U+FFFD itself", "/\xef\xbf\xbd.log", "/\xef\xbf\xbd.log"},
+    DiskCase{"a missing folder keeps its text", "/g\xff/a.log", "/g\xef\xbf\xbd/a.log"}));
+
+TEST(NamesOnDisk, tellWhetherTheBytesNameAFile)
+{
+    const QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+    ASSERT_TRUE(WriteBytes(folder + "/a\xfe.log", "a"));
+    EXPECT_TRUE(FileExists(DecodeFileName(folder + "/a\xfe.log")));
+    EXPECT_FALSE(FileExists(shown(folder + "/a\xfe.log")));
 }
 
 } // namespace

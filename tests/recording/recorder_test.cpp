@@ -1,7 +1,9 @@
 // The recorder with its writer thread, on real files and FIFOs: a raw record is the bytes fed,
 // a stamped one their lines behind increasing stamps; a new day moves the part aside; a writer
-// that is blocked bounds the memory instead of the UI thread waiting; and every failure stops
-// the recording with exactly one failure, told on the UI thread.
+// that is blocked bounds the memory instead of the UI thread waiting; a FIFO, a device and a
+// link stay in place at midnight; a file removed under it loses nothing fed since; a second
+// recorder of a file is refused; and every failure stops the recording with exactly one
+// failure, told on the UI thread.
 
 #include "recordingfixture.h"
 
@@ -17,8 +19,12 @@
 #include <QTest>
 
 #include <atomic>
-#include <fcntl.h>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -192,6 +198,142 @@ private slots:
         f.recorder.Stop();
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2);
         QCOMPARE(f.told(), 0u);
+    }
+
+    // Only a regular file named by the path has days moved aside: a FIFO's reader gets every
+    // day, a device stays, a link stays a link and its target gets every day.
+    void midnightLeavesAFifoADeviceAndALinkInPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a FIFO read by another thread") << "fifo";
+        QTest::newRow("a device node with the numbers of /dev/null") << "device";
+        QTest::newRow("a symbolic link to a file") << "link";
+    }
+
+    void midnightLeavesAFifoADeviceAndALinkInPlace()
+    {
+        QFETCH(QString, kind);
+        RecorderFixture f({.stopWaitMs = 30000}); // Stop() returns once all is written
+        const QString path = f.dir.filePath("drive.log");
+        const QString target = f.dir.filePath("target.log");
+        if (kind == "fifo") {
+            QVERIFY(makeFifo(path));
+        } else if (kind == "device") {
+            if (::geteuid() != 0)
+                QSKIP("making a device node needs root");
+            QCOMPARE(::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            const int probe = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            if (probe < 0)
+                QSKIP("the temporary folder's file system opens no device nodes (nodev)");
+            ::close(probe);
+        } else {
+            QVERIFY(QFile::link(target, path));
+        }
+        QByteArray read;
+        std::thread reader;
+        if (kind == "fifo")
+            reader = std::thread([&read, path] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC); // waits for the writer
+                char buffer[4096];
+                for (ssize_t n = 0; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                    read.append(buffer, n);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        f.recorder.Start(path, RecordFormat::Raw);
+        f.clock.Set(at(2026, 12, 17, 23, 59, 59, 900));
+        f.feed("day one\r\n");
+        f.clock.Set(at(2026, 12, 18, 0, 0, 0, 100));
+        f.feed("day two\r\n");
+        f.clock.Set(at(2026, 12, 19, 0, 0, 0, 100));
+        f.feed("day three\r\n");
+        f.recorder.Stop();
+        if (reader.joinable())
+            reader.join();
+        QCOMPARE(f.told(), 0u);
+
+        const QFileInfo named(path);
+        const QByteArray days = "day one\r\nday two\r\nday three\r\n";
+        if (kind == "fifo") {
+            QCOMPARE(read, days);
+            struct stat fifo {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &fifo) == 0 && S_ISFIFO(fifo.st_mode));
+        } else if (kind == "device") {
+            struct stat device {};
+            QVERIFY(::lstat(QFile::encodeName(path).constData(), &device) == 0 && S_ISCHR(device.st_mode));
+            QCOMPARE(device.st_rdev, makedev(1, 3));
+        } else {
+            QCOMPARE(named.symLinkTarget(), target);
+            QCOMPARE(contentOf(target), days);
+        }
+        const QStringList expected = kind == "link" ? QStringList{"drive.log", "target.log"} : QStringList{"drive.log"};
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
+    }
+
+    // What came between the last look at the name and its removal is written again into the
+    // file made under it, told as one entry; nothing fed after the removal is lost.
+    void aFileRemovedWhileRecordingLosesNothingFedSinceAndIsToldOnce()
+    {
+        RecorderFixture f({.stopWaitMs = 30000}); // Stop() returns once all is written
+        const QString path = f.dir.filePath("drive.log");
+        f.recorder.Start(path, RecordFormat::Raw);
+        const QByteArray before = "$GPGGA,before\r\n";
+        f.feed(before);
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), before, 30000);
+        QVERIFY(QFile::remove(path));
+        QByteArray after;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray line = "$GPGGA," + QByteArray::number(i) + ",after\r\n";
+            f.feed(line);
+            after += line;
+        }
+        f.recorder.Stop();
+        QCoreApplication::sendPostedEvents();
+        const QByteArray record = contentOf(path);
+        QVERIFY2(record == after || record == before + after, record.left(200).constData());
+        QCOMPARE(f.told(), 1u);
+        QCOMPARE(f.first(), "Recorder: Recording to " + path
+                                + ": the file was removed or moved away and is made again under its name, with what "
+                                  "was written since it was last there");
+        QVERIFY(f.recorder.RefusedPath().isEmpty());
+    }
+
+    // Two recorders of one file, as two windows would be: the second is refused with one
+    // failure and names the file, the first records on into a file that holds only its bytes.
+    void aSecondRecorderOfTheSameFileIsRefusedAndTheFirstGoesOn()
+    {
+        RecorderFixture first({.stopWaitMs = 30000});
+        const QString path = first.dir.filePath("drive.log");
+        first.recorder.Start(path, RecordFormat::Raw);
+        first.feed("first\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(contentOf(path), QByteArray("first\r\n"), 30000);
+
+        FixedClock clock{at(2026, 12, 17, 14, 7, 9, 123)};
+        FailureList failures;
+        Recorder second(clock, failures, {.stopWaitMs = 30000});
+        int stops = 0;
+        second.OnStopped = [&stops] { ++stops; };
+        second.Start(path, RecordFormat::Stamped);
+        const QByteArray refused = "second\r\n";
+        second.Feed(refused.constData(), std::size_t(refused.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(failures.entries.size(), 1u, 30000);
+        QCOMPARE(QString::fromStdString(failures.entries.front()),
+                 "EFCreateError: Recording to " + path + " stopped: another recording writes into the file");
+        QCOMPARE(stops, 1);
+        QVERIFY(!second.Recording());
+        QCOMPARE(second.RefusedPath(), path);
+
+        first.feed("goes on\r\n");
+        first.recorder.Stop();
+        QCOMPARE(contentOf(path), QByteArray("first\r\ngoes on\r\n"));
+        QCOMPARE(first.told(), 0u);
+
+        second.Start(path, RecordFormat::Raw); // free once the first has stopped
+        QVERIFY(second.RefusedPath().isEmpty());
+        second.Feed(refused.constData(), std::size_t(refused.size()));
+        second.Stop();
+        QCOMPARE(contentOf(path), QByteArray("first\r\ngoes on\r\nsecond\r\n"));
+        QCOMPARE(failures.entries.size(), 1u);
     }
 
     void aBlockedWriterBoundsTheQueueAndStopsTheRecordingOnce_data()

@@ -1,14 +1,19 @@
 // The record's file on the writer's side: parts of one day moved aside under dated names that
 // never replace a file, an existing file continued, the name that always holds the file being
-// written, and the ways a write fails, each naming the file.
+// written with every byte since it was last seen, a file another recorder holds refused, a name
+// that is not UTF-8 kept as its bytes, and the ways a write fails, each naming the file.
 
 #include "recordingfixture.h"
 
+#include "tests/support/bytenames.h"
+
 #include "platform/exceptions.h"
+#include "platform/filenames.h"
 #include "recording/recordfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,18 +139,110 @@ private slots:
         QCOMPARE(contentOf(dir.filePath("drive.2026-12-10.log")), movedAside);
     }
 
-    void aRemovedFileIsMadeAgainUnderItsName()
+    // What was written since the name last held the file is written again into the new one.
+    void aFileRemovedOrMovedAwayIsMadeAgainWithEverythingSinceTheLastCheck_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("removed") << false;
+        QTest::newRow("moved away") << true;
+    }
+
+    void aFileRemovedOrMovedAwayIsMadeAgainWithEverythingSinceTheLastCheck()
+    {
+        QFETCH(bool, moved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        RecordFile file(path, RecordFormat::Raw, plentyOfRoom);
+        int madeAgain = 0;
+        file.OnMadeAgain = [&madeAgain] { ++madeAgain; };
+        file.Open();
+        file.Write("seen\r\n", kDay1);
+        file.CheckStillNamed();
+        file.Write("unseen\r\n", kDay1);
+        QVERIFY(moved ? QFile::rename(path, dir.filePath("elsewhere.log")) : QFile::remove(path));
+        file.Write("after\r\n", kDay1);
+        file.CheckStillNamed();
+        QCOMPARE(madeAgain, 1);
+        file.Write("later\r\n", kDay1);
+        file.CheckStillNamed();
+        file.Close();
+        QCOMPARE(madeAgain, 1);
+        QCOMPARE(contentOf(path), QByteArray("unseen\r\nafter\r\nlater\r\n"));
+        if (moved)
+            QCOMPARE(contentOf(dir.filePath("elsewhere.log")), QByteArray("seen\r\nunseen\r\nafter\r\n"));
+    }
+
+    // Past the bound of what is kept a write looks at the name first, without waiting for a check.
+    void muchWrittenSinceTheLastCheckChecksTheNameAtOnce()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("drive.log");
         RecordFile file(path, RecordFormat::Raw, plentyOfRoom);
+        int madeAgain = 0;
+        file.OnMadeAgain = [&madeAgain] { ++madeAgain; };
         file.Open();
-        file.Write("before\r\n", kDay1);
+        file.Write("unseen\r\n", kDay1);
         QVERIFY(QFile::remove(path));
-        file.CheckStillNamed();
-        file.Write("after\r\n", kDay1);
+        const QByteArray much(RecordFile::kMostUnconfirmedBytes, 'm');
+        file.Write(much, kDay1);
+        QCOMPARE(madeAgain, 1);
+        file.Write("x", kDay1); // the bound again: the name holds the file, nothing is made
+        file.Write(much, kDay1);
         file.Close();
-        QCOMPARE(contentOf(path), QByteArray("after\r\n"));
+        QCOMPARE(madeAgain, 1);
+        QVERIFY(contentOf(path) == "unseen\r\n" + much + "x" + much);
+    }
+
+    // The file is this recorder's alone, whatever name leads to it; the first one goes on.
+    void aFileAnotherRecorderWritesIsRefusedUntouched_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("the same name") << false;
+        QTest::newRow("a link to it") << true;
+    }
+
+    void aFileAnotherRecorderWritesIsRefusedUntouched()
+    {
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("drive.log");
+        const QString second = throughLink ? dir.filePath("link.log") : path;
+        if (throughLink)
+            QVERIFY(QFile::link(path, second));
+        RecordFile first(path, RecordFormat::Raw, plentyOfRoom);
+        first.Open();
+        first.Write("first\r\n", kDay1);
+        RecordFile other(second, RecordFormat::Stamped, plentyOfRoom);
+        const Failed failed = failureOf([&] { other.Open(); });
+        QCOMPARE(failed.className, QStringLiteral("EFCreateError"));
+        QCOMPARE(failed.message, "Recording to " + second + " stopped: another recording writes into the file");
+        QVERIFY(other.Refused());
+        QVERIFY(!first.Refused());
+        first.Write("goes on\r\n", kDay1);
+        first.CheckStillNamed();
+        QCOMPARE(contentOf(path), QByteArray("first\r\ngoes on\r\n"));
+        first.Close();
+
+        other.Open(); // free again
+        QVERIFY(!other.Refused());
+        other.Close();
+    }
+
+    // The name's bytes as given, for the file and for its parts.
+    void aNameThatIsNotUtf8IsThoseBytes()
+    {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const QString path = DecodeFileName(folder + "/drive\xff\xfe.log");
+        const auto cleanUp = qScopeGuard([&folder] { RemoveAllIn(folder); });
+        RecordFile file(path, RecordFormat::Raw, plentyOfRoom);
+        file.Open();
+        file.Write("a\r\n", kDay1);
+        file.Write("b\r\n", kDay2);
+        file.Close();
+        QCOMPARE(NamesIn(folder), (QList<QByteArray>{"drive\xff\xfe.2026-12-17.log", "drive\xff\xfe.log"}));
+        QCOMPARE(BytesOf(folder + "/drive\xff\xfe.log"), QByteArray("b\r\n"));
+        QCOMPARE(BytesOf(folder + "/drive\xff\xfe.2026-12-17.log"), QByteArray("a\r\n"));
     }
 
     void aFailureNamesTheFileAndWhatWentWrong_data()

@@ -36,7 +36,7 @@ void makeSlaveRaw(const char *path)
 
 Pty::Pty()
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_master < 0)
         fail("posix_openpt");
     char name[128];
@@ -53,11 +53,14 @@ Pty::Pty()
         ::close(m_master);
         throw;
     }
+    m_slaveHold = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); // not in children
 }
 
 Pty::~Pty()
 {
     CloseMaster();
+    if (m_slaveHold >= 0)
+        ::close(m_slaveHold);
 }
 
 bool Pty::Write(const QByteArray &bytes)

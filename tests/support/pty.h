@@ -27,5 +27,9 @@ public:
 
 private:
     int m_master = -1;
+    // Held open for the Pty's life, so that the kernel cannot give its number to another
+    // test's pseudo-terminal once the master is closed: a program still waiting for this
+    // path would otherwise open that one and hold it.
+    int m_slaveHold = -1;
     QString m_slavePath;
 };

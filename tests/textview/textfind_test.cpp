@@ -1,6 +1,6 @@
 // The find bar's session without a window: where typing and Next/Previous land, the notes a
 // wrap leaves, "n of m" as the count goes, a count that yields to the event loop, and lines
-// that arrive or an edit while the session is open.
+// that arrive or an edit while the session is open, taken up as the store tells of them.
 
 #include "textview/textfind.h"
 
@@ -51,6 +51,25 @@ std::unique_ptr<TextStore> bigStore(int megabytes, std::vector<qint64> needleLin
             qFatal("no memory for a line");
     }
     return store;
+}
+
+// A session from the start for `text`, with its first search and count done.
+std::unique_ptr<FindSession> settledOn(const TextStore &store, std::string text)
+{
+    auto session = std::make_unique<FindSession>(store);
+    session->Start(0);
+    session->SetText(std::move(text));
+    settled(*session);
+    return session;
+}
+
+// Turns of the event loop, without waiting for any timer, until `done` (at most 1000 turns).
+template <typename Done>
+bool inEventLoopTurns(Done done)
+{
+    for (int turn = 0; turn < 1000 && !done(); ++turn)
+        QCoreApplication::processEvents();
+    return done();
 }
 
 } // namespace
@@ -239,6 +258,21 @@ private slots:
         QVERIFY(store->Remove(0, 5)); // "abc\r\n"
         QTRY_COMPARE(s.CountText(), QStringLiteral("2 of 2"));
         QCOMPARE(shown(*store, s), QStringLiteral("abc@5"));
+    }
+
+    // The store tells the session of its changes: a match that arrives is counted, and an edit
+    // searches again, in the next turns of the event loop with no interval waited for.
+    void storeChangesAreTakenUpInTheNextTurns()
+    {
+        const auto store = storeOf({"abc", "xyz"});
+        const auto session = settledOn(*store, "abc");
+        FindSession &s = *session;
+        QCOMPARE(s.CountText(), QStringLiteral("1 of 1"));
+        QVERIFY(store->AppendLine("abc"));
+        QVERIFY(inEventLoopTurns([&] { return s.CountText() == QStringLiteral("1 of 2"); }));
+        QVERIFY(store->Remove(0, 5)); // "abc\r\n"
+        QVERIFY(inEventLoopTurns([&] { return shown(*store, s) == QStringLiteral("abc@5") && s.Counted(); }));
+        QCOMPARE(s.CountText(), QStringLiteral("1 of 1"));
     }
 
     // A stopped session does nothing more and keeps its match.

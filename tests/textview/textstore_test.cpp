@@ -1,7 +1,7 @@
 // The store's promises that a model comparison cannot see: what is held is never copied by an
 // append, an edit copies only its own chunk, a 64 KiB chunk's last line start still fits its
-// index, stamps far apart keep their values and go with their line ends through edits, and a
-// short write fails the save.
+// index, stamps far apart keep their values and go with their line ends through edits, a
+// short write fails the save, and readers hear of each change.
 
 #include "textview/textstore.h"
 
@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -166,3 +169,168 @@ TEST(TextStore, aBareCarriageReturnStaysInItsLine)
 }
 
 } // namespace
+
+// What a reader hears: each change as it happens, nothing for what changed nothing.
+class HeardChanges final : public kx4::StoreReader {
+public:
+    explicit HeardChanges(const TextStore &store) { Read(store); }
+    void StoreChanged(kx4::StoreChange change) override { heard.push_back(change); }
+    std::vector<kx4::StoreChange> heard;
+};
+
+struct ChangeCase {
+    const char *name;
+    std::function<bool(TextStore &)> change; // on a store of "one\r\ntwo\r\n"
+    std::vector<kx4::StoreChange> heard;
+};
+
+class ReadersHear : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ReadersHear, eachChangeAsItHappens)
+{
+    TextStore store(16);
+    ASSERT_TRUE(store.AppendLine("one"));
+    ASSERT_TRUE(store.AppendLine("two"));
+    HeardChanges reader(store);
+    const quint64 edits = store.EditCount();
+    EXPECT_TRUE(GetParam().change(store));
+    EXPECT_EQ(reader.heard, GetParam().heard);
+    const bool edited = std::find(reader.heard.begin(), reader.heard.end(), kx4::StoreChange::Edited) != reader.heard.end();
+    EXPECT_EQ(store.EditCount() != edits, edited);
+}
+
+using enum kx4::StoreChange;
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, ReadersHear,
+    testing::Values(ChangeCase{"append", [](TextStore &s) { return s.AppendLine("three"); }, {Appended}},
+                    ChangeCase{"appendFromReserve", [](TextStore &s) { return s.AppendFromReserve("note"); }, {Appended}},
+                    ChangeCase{"insert", [](TextStore &s) { return s.Insert(1, "x"); }, {Edited}},
+                    ChangeCase{"removeAcrossLines", [](TextStore &s) { return s.Remove(2, 8); }, {Edited}},
+                    ChangeCase{"emptyReplace", [](TextStore &s) { return s.Replace(3, 3, {}); }, {}},
+                    ChangeCase{"clear", [](TextStore &s) { s.Clear(); return true; }, {Edited}},
+                    ChangeCase{"appendAfterTypedLine",
+                               [](TextStore &s) { return s.Insert(s.ByteSize(), "typed") && s.AppendLine("three"); },
+                               {Edited, Appended}}),
+    [](const testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.name); });
+
+TEST(TextStore, aRefusedAppendTellsNobody)
+{
+    TextStore store(kChunkBytes, GrowthGuard([] {
+                        MemoryReadings full;
+                        full.available = 0;
+                        return full;
+                    }));
+    HeardChanges reader(store);
+    EXPECT_FALSE(store.AppendLine("refused"));
+    EXPECT_FALSE(store.AppendFromReserve("no reserve yet"));
+    EXPECT_TRUE(reader.heard.empty());
+}
+
+// Readers and stores go in either order.
+TEST(TextStore, readersAndStoresGoInEitherOrder)
+{
+    auto first = std::make_unique<TextStore>();
+    HeardChanges reader(*first);
+    {
+        TextStore shortLived;
+        HeardChanges gone(shortLived);
+    }
+    {
+        auto readerFirst = std::make_unique<HeardChanges>(*first);
+        readerFirst.reset();
+    }
+    ASSERT_TRUE(first->AppendLine("heard"));
+    EXPECT_EQ(reader.heard, std::vector<kx4::StoreChange>{kx4::StoreChange::Appended});
+    first.reset(); // before its reader: the reader's going must not touch it (ASan)
+}
+
+namespace {
+
+std::string whole(const TextStore &store)
+{
+    return store.Bytes(0, store.ByteSize());
+}
+
+// Every line's bytes and stamp, read line by line, to see the line index is whole.
+std::vector<std::pair<std::string, qint64>> linesOf(const TextStore &store)
+{
+    std::vector<std::pair<std::string, qint64>> lines;
+    for (qint64 i = 0; i < store.LineCount(); ++i)
+        lines.emplace_back(std::string(store.LineAt(i).bytes), store.LineAt(i).stamp);
+    return lines;
+}
+
+} // namespace
+
+// Cleared keeping, the lines come back ahead of those added since, with their stamps, in
+// the very bytes they were held in; the line numbers and positions run on across them.
+TEST(TextStore, keptLinesComeBackAheadOfTheNewOnesUncopied)
+{
+    TextStore store(16);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(store.AppendLine("kept " + std::to_string(i), 1000 + i));
+    const char *first = store.LineAt(0).bytes.data();
+    const qint64 held = store.ByteSize();
+    store.ClearKeeping();
+    EXPECT_EQ(store.ByteSize(), 0);
+    EXPECT_EQ(store.LineCount(), 1);
+    EXPECT_EQ(store.KeptSize(), held);
+    ASSERT_TRUE(store.AppendLine("new", 5));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(store.KeptSize(), 0);
+    EXPECT_EQ(store.LineAt(0).bytes.data(), first);
+    std::vector<std::pair<std::string, qint64>> expected;
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) {
+        expected.emplace_back("kept " + std::to_string(i), 1000 + i);
+        bytes += "kept " + std::to_string(i) + "\r\n";
+    }
+    expected.emplace_back("new", 5);
+    expected.emplace_back("", kNoStamp);
+    EXPECT_EQ(linesOf(store), expected);
+    EXPECT_EQ(whole(store), bytes + "new\r\n");
+    EXPECT_EQ(store.ByteSize(), held + 5);
+    EXPECT_EQ(store.LineOf(held), 10);
+    EXPECT_EQ(store.LineStart(10), held);
+    EXPECT_FALSE(store.RestoreKept()); // once
+}
+
+TEST(TextStore, aKeptOpenLineIsEndedBeforeTheNewLines)
+{
+    TextStore store;
+    ASSERT_TRUE(store.AppendLine("received", 7));
+    ASSERT_TRUE(store.Insert(store.ByteSize(), "typed"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("new", 8));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "received\r\ntyped\r\nnew\r\n");
+    EXPECT_EQ(linesOf(store), (std::vector<std::pair<std::string, qint64>>{
+                                  {"received", 7}, {"typed", kNoStamp}, {"new", 8}, {"", kNoStamp}}));
+}
+
+// Only the last clear is kept; a plain clear or a drop keeps nothing, and an edit after the
+// return works across the seam.
+TEST(TextStore, onlyTheLastKeepingClearComesBack)
+{
+    TextStore store(16);
+    ASSERT_TRUE(store.AppendLine("first"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("second"));
+    store.ClearKeeping();
+    ASSERT_TRUE(store.AppendLine("third"));
+    ASSERT_TRUE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "second\r\nthird\r\n");
+    ASSERT_TRUE(store.Replace(3, 10, "-"));
+    EXPECT_EQ(whole(store), "sec-ird\r\n");
+    EXPECT_EQ(store.LineCount(), 2);
+
+    store.ClearKeeping();
+    store.Clear();
+    EXPECT_EQ(store.KeptSize(), 0);
+    EXPECT_FALSE(store.RestoreKept());
+    ASSERT_TRUE(store.AppendLine("x"));
+    store.ClearKeeping();
+    store.DropKept();
+    EXPECT_FALSE(store.RestoreKept());
+    EXPECT_EQ(whole(store), "");
+}

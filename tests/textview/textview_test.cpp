@@ -158,6 +158,36 @@ private slots:
         QCOMPARE(bytes(v), "a\r\nb\r\nc\r\nda\r\nb\r\nc\r\nd beta\r\ngamma\r\n");
     }
 
+    // Another program gets the selection with the platform's line ends: no ^M in a terminal or
+    // an editor. A bare CR is a byte of its line and goes as it is; the view keeps its CR LFs.
+    void copiesCarryThePlatformsLineEnds_data()
+    {
+        QTest::addColumn<Keys>("copy");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Ctrl+C") << keys({{Qt::Key_C, ctrl}}) << QByteArray("alpha beta\r\nga\rmma\r\nend\r\n");
+        QTest::newRow("Ctrl+Insert") << keys({{Qt::Key_Insert, ctrl}}) << QByteArray("alpha beta\r\nga\rmma\r\nend\r\n");
+        QTest::newRow("Ctrl+X") << keys({{Qt::Key_X, ctrl}}) << QByteArray("alpha end\r\n");
+    }
+
+    void copiesCarryThePlatformsLineEnds()
+    {
+        QFETCH(Keys, copy);
+        QFETCH(QByteArray, after);
+        m_view = std::make_unique<TextView>();
+        m_view->resize(600, 200);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->setFocus();
+        for (const char *line : {"alpha beta", "ga\rmma", "end"})
+            QVERIFY(m_view->AppendLine(line));
+        TextView &v = *m_view;
+        v.SetSelection(6, 20); // "beta" CR LF "ga" CR "mma" CR LF
+        QGuiApplication::clipboard()->clear();
+        copy(v);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta\nga\rmma\n"));
+        QCOMPARE(QByteArray::fromStdString(bytes(v)), after);
+    }
+
     void mouseSelectsByDragWordAndLine()
     {
         TextView &v = view(0);

@@ -48,6 +48,18 @@ private slots:
         QCOMPARE(v.Store().Bytes(0, v.Store().ByteSize()), "other\r\nprogramalpha beta\r\ngammabeta\r\n");
     }
 
+    // The primary selection carries the platform's line ends, as the clipboard does.
+    void primarySelectionAcrossLinesHasThePlatformsLineEnds()
+    {
+        TextView &v = view();
+        QWidget *port = v.viewport();
+        QTest::mousePress(port, Qt::LeftButton, {}, v.CellRect(6).topLeft() + QPoint(1, 2));
+        QTest::mouseMove(port, v.CellRect(15).topLeft() + QPoint(1, 2));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, v.CellRect(15).topLeft() + QPoint(1, 2));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("beta\ngam"));
+        QCOMPARE(v.SelectedBytes(), "beta\r\ngam");
+    }
+
     void assistiveToolsReadTheTextCaretAndSelection()
     {
         TextView &v = view();
