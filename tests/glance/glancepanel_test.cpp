@@ -5,6 +5,7 @@
 
 #include "glance/glancepanel.h"
 #include "glance/signalbars.h"
+#include "tests/support/accessiblefind.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -96,40 +97,6 @@ struct Shown {
     }
 };
 
-QAccessibleInterface *find(QAccessibleInterface *at, const std::function<bool(QAccessibleInterface *)> &is)
-{
-    if (!at)
-        return nullptr;
-    if (is(at))
-        return at;
-    for (int i = 0; i < at->childCount(); ++i)
-        if (QAccessibleInterface *found = find(at->child(i), is))
-            return found;
-    return nullptr;
-}
-
-// A value as a screen reader finds it: the element named after its row that carries a value.
-QAccessibleInterface *row(QWidget &window, const QString &name)
-{
-    return find(QAccessible::queryAccessibleInterface(&window), [&name](QAccessibleInterface *i) {
-        return i->text(QAccessible::Name) == name && !i->text(QAccessible::Description).isEmpty();
-    });
-}
-
-QString valueOf(QWidget &window, const QString &name)
-{
-    QAccessibleInterface *found = row(window, name);
-    return found ? found->text(QAccessible::Description) : QStringLiteral("<no row %1>").arg(name);
-}
-
-QString barsOf(QWidget &window)
-{
-    QAccessibleInterface *bars = find(QAccessible::queryAccessibleInterface(&window), [](QAccessibleInterface *i) {
-        return i->text(QAccessible::Name) == QStringLiteral("Signal bars");
-    });
-    return bars ? bars->text(QAccessible::Description) : QStringLiteral("<no bars>");
-}
-
 // WCAG's contrast ratio of two colours.
 double contrast(const QColor &a, const QColor &b)
 {
@@ -163,21 +130,21 @@ private slots:
     {
         Shown s;
         s.source.Set(receiving(s.source.now));
-        QTRY_COMPARE_WITH_TIMEOUT(valueOf(s.window, "UTC"), QStringLiteral("2026-12-17 14:07:09 UTC"), 30000);
-        QCOMPARE(valueOf(s.window, "Fix"), QStringLiteral("3D · DGPS"));
-        QCOMPARE(valueOf(s.window, "Fix for"), QStringLiteral("since connect"));
-        QCOMPARE(valueOf(s.window, "Position"), QStringLiteral("33.500000° S 151.250000° E"));
-        QCOMPARE(valueOf(s.window, "Altitude"), QStringLiteral("—"));
-        QCOMPARE(valueOf(s.window, "Speed, course"), QStringLiteral("— · —"));
-        QCOMPARE(valueOf(s.window, "Satellites"), QStringLiteral("used 2 / in view 3"));
-        QCOMPARE(valueOf(s.window, "DOP"), QStringLiteral("P — · H — · V —"));
-        QCOMPARE(valueOf(s.window, "Sentences"), QStringLiteral("30 good · 2 bad · 0 malformed · 0 no checksum · 0 not NMEA"));
-        QCOMPARE(valueOf(s.window, "Types"), QStringLiteral("—"));
-        QCOMPARE(valueOf(s.window, "Link"),
+        QTRY_COMPARE_WITH_TIMEOUT(AccessibleValue(s.window, "UTC"), QStringLiteral("2026-12-17 14:07:09 UTC"), 30000);
+        QCOMPARE(AccessibleValue(s.window, "Fix"), QStringLiteral("3D · DGPS"));
+        QCOMPARE(AccessibleValue(s.window, "Fix for"), QStringLiteral("since connect"));
+        QCOMPARE(AccessibleValue(s.window, "Position"), QStringLiteral("33.500000° S 151.250000° E"));
+        QCOMPARE(AccessibleValue(s.window, "Altitude"), QStringLiteral("—"));
+        QCOMPARE(AccessibleValue(s.window, "Speed, course"), QStringLiteral("— · —"));
+        QCOMPARE(AccessibleValue(s.window, "Satellites"), QStringLiteral("used 2 / in view 3"));
+        QCOMPARE(AccessibleValue(s.window, "DOP"), QStringLiteral("P — · H — · V —"));
+        QCOMPARE(AccessibleValue(s.window, "Sentences"), QStringLiteral("30 good · 2 bad · 0 malformed · 0 no checksum · 0 not NMEA"));
+        QCOMPARE(AccessibleValue(s.window, "Types"), QStringLiteral("—"));
+        QCOMPARE(AccessibleValue(s.window, "Link"),
                  QStringLiteral("9600 baud: 40 % used · longest quiet 0.0 s · 0 gaps > 3 s (pseudo-terminal)"));
-        QCOMPARE(barsOf(s.window), QStringLiteral("G05 21; G12 38 used; R07 —"));
+        QCOMPARE(AccessibleBars(s.window), QStringLiteral("G05 21; G12 38 used; R07 —"));
         // What the screen reader reads is what the label shows.
-        auto *utc = qobject_cast<QLabel *>(row(s.window, "UTC")->object());
+        auto *utc = qobject_cast<QLabel *>(AccessibleRow(s.window, "UTC")->object());
         QVERIFY(utc);
         QCOMPARE(utc->text(), QStringLiteral("2026-12-17 14:07:09 UTC"));
     }
@@ -207,13 +174,13 @@ private slots:
         GlanceSnapshot snapshot = receiving(s.source.now);
         snapshot.epoch.fixChangedHostMs = s.source.now - 5000;
         s.source.Set(snapshot);
-        QTRY_COMPARE_WITH_TIMEOUT(valueOf(s.window, "Fix for"), QStringLiteral("5 s"), 30000);
-        QVERIFY(!row(s.window, "UTC")->state().disabled);
+        QTRY_COMPARE_WITH_TIMEOUT(AccessibleValue(s.window, "Fix for"), QStringLiteral("5 s"), 30000);
+        QVERIFY(!AccessibleRow(s.window, "UTC")->state().disabled);
         s.source.now += 3500; // the version stays: nothing arrived
-        QTRY_VERIFY_WITH_TIMEOUT(row(s.window, "UTC")->state().disabled, 30000);
-        QVERIFY(row(s.window, "Sentences")->state().disabled);
-        QVERIFY(!row(s.window, "Link")->state().disabled);
-        QCOMPARE(valueOf(s.window, "Fix for"), QStringLiteral("8 s"));
+        QTRY_VERIFY_WITH_TIMEOUT(AccessibleRow(s.window, "UTC")->state().disabled, 30000);
+        QVERIFY(AccessibleRow(s.window, "Sentences")->state().disabled);
+        QVERIFY(!AccessibleRow(s.window, "Link")->state().disabled);
+        QCOMPARE(AccessibleValue(s.window, "Fix for"), QStringLiteral("8 s"));
     }
 
     // A second, shown panel on the same source proves the time passed: its timers ran.
@@ -235,7 +202,7 @@ private slots:
                 next.sentences.good = 100 * second;
                 source->Set(next);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(valueOf(witness.window, "Sentences").startsWith(QString::number(100 * second)), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(AccessibleValue(witness.window, "Sentences").startsWith(QString::number(100 * second)), 30000);
         }
         QCOMPARE(hidden.source.snapshots, 0);
         QCOMPARE(hidden.panel->PaintCount(), paintsHidden);
@@ -243,14 +210,14 @@ private slots:
         QCOMPARE(minimised.panel->UpdateCount(), updatesMinimised);
         // Shown again, it shows the latest at once.
         hidden.panel->show();
-        QTRY_VERIFY_WITH_TIMEOUT(valueOf(hidden.window, "Sentences").startsWith(QStringLiteral("300 good")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(AccessibleValue(hidden.window, "Sentences").startsWith(QStringLiteral("300 good")), 30000);
     }
 
     void nothingChangedNothingRepainted()
     {
         Shown s;
         s.source.Set(receiving(s.source.now));
-        QTRY_COMPARE_WITH_TIMEOUT(valueOf(s.window, "Fix"), QStringLiteral("3D · DGPS"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(AccessibleValue(s.window, "Fix"), QStringLiteral("3D · DGPS"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(s.source.snapshots >= 3, 30000); // settled: painted what it shows
         QApplication::processEvents();
         const qint64 paints = s.panel->PaintCount();
@@ -344,7 +311,7 @@ private slots:
         wide.link.noDataForS = 120;
         wide.unobservedBytes = 123456789;
         s.source.Set(wide);
-        QTRY_VERIFY_WITH_TIMEOUT(valueOf(s.window, "Link").contains(QStringLiteral("unobserved")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(AccessibleValue(s.window, "Link").contains(QStringLiteral("unobserved")), 30000);
         QApplication::processEvents();
         for (std::size_t r = 0; r < kRowCount; ++r) {
             QLabel &value = s.panel->Value(Row(r));
