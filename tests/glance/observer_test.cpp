@@ -61,6 +61,10 @@ TEST(Observer, SeesEveryByteFedAfterStartWhateverThePieces)
         EXPECT_EQ(snapshot.unobservedBytes, 0);
         EXPECT_EQ(snapshot.lastBatchMs, c.now.load());
         EXPECT_EQ(c.observer.SummaryJson(), roomJson(kStream, 4800));
+        EXPECT_EQ(snapshot.sentences.good, 3);
+        EXPECT_EQ(snapshot.sentences.bad, 1) << "the second RMC keeps the first one's checksum";
+        EXPECT_EQ(snapshot.sentences.missing, 1) << "the line still arriving, as it stands";
+        EXPECT_EQ(snapshot.notNmea, 1);
     }
 }
 

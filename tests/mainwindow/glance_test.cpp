@@ -125,6 +125,10 @@ private slots:
         QTest::mouseClick(&c.panel().CopyButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::clipboard()->text().isEmpty(), 30000);
         QCOMPARE(QApplication::clipboard()->text(), summaryOf(sent));
+        c.panel().Refresh();
+        // The clear's line is not NMEA; the line still arriving counts as it stands.
+        QCOMPARE(c.panel().Value(Row::Sentences).text(),
+                 QStringLiteral("63 good · 0 bad · 0 malformed · 1 no checksum · 1 not NMEA"));
         QTRY_VERIFY_WITH_TIMEOUT(c.panel().Value(Row::Link).text().endsWith(QStringLiteral("(pseudo-terminal)")), 30000);
     }
 
