@@ -70,10 +70,10 @@ public:
         : view(capacity), m_never(markersShown ? std::string_view("\n\0", 2) : std::string_view("*^~\n\0", 5))
     {
     }
-    void Add(std::string_view line, LineSource source) override
+    void Add(std::string_view line, LineSource source, qint64 arrivalMs) override
     {
         check(line.find_first_of(m_never) == std::string_view::npos);
-        view.Add(line, source);
+        view.Add(line, source, arrivalMs);
     }
     void AddEntry(std::string_view line) override { view.AddEntry(line); }
     void Clear() override { view.Clear(); }

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "glance/glancepanel.h"
 #include "mainwindow/accesskeys.h"
 #include "mainwindow/menukeys.h"
 #include "mainwindow/recordfiledialog.h"
@@ -48,11 +49,13 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_desktopOpener(ownOr<ShellOpener, DesktopOpener>(services.opener, m_ownOpener)),
       m_opener(m_desktopOpener),
       m_clock(ownOr<const Clock, SystemClock>(services.clock, m_ownClock)),
-      m_lines(*RichEdit1, services.viewCapacity, [this] { return m_connection.ReadAt(); }),
+      m_lines(*RichEdit1, services.viewCapacity),
       m_log(m_lines, m_clock),
-      m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log),
       m_recorder(m_clock, m_log),
-      m_findBar(new ::FindBar(*RichEdit1, ClientArea))
+      m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log,
+                   BatchReaders{&m_recorder, &m_observer}),
+      m_findBar(new ::FindBar(*RichEdit1, ClientArea)),
+      m_glance(new kx4::glance::GlancePanel(m_observer, this))
 {
     AssignAccessKeys(*MainMenu1);
     ComPort1.SetFailureSink(&m_log);
@@ -68,6 +71,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
     bindView();
     bindNotices();
     bindFind();
+    bindGlance();
     bindEditing();
     Timer1.start(1000);
     SetExceptionHook([this](const Exception &e) { AppException(nullptr, e); });
@@ -75,6 +79,7 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
 
 TForm1::~TForm1()
 {
+    delete m_glance; // it reads the observer, a member that goes before the window's children
     SetExceptionHook({});
     m_desktopOpener.OnOpened = nullptr; // a given opener may outlive the window
     m_desktopOpener.OnFailed = nullptr;
@@ -97,7 +102,6 @@ void TForm1::bindHandlers()
         showConnection(open, status);
     };
     m_connection.OnWaitingChanged = [this] { showStatusField(); };
-    m_connection.OnReceived = [this](const char *data, std::size_t count) { m_recorder.Feed(data, count); };
     m_recorder.OnStopped = [this] { showRecording(); };
 }
 
@@ -109,6 +113,20 @@ void TForm1::bindFind()
     connect(Find1, &QAction::triggered, m_findBar, &::FindBar::Open);
     connect(FindNext1, &QAction::triggered, m_findBar, &::FindBar::FindNext);
     connect(FindPrevious1, &QAction::triggered, m_findBar, &::FindBar::FindPrevious);
+}
+
+// The panel starts hidden; its item's check says whether it is shown.
+void TForm1::bindGlance()
+{
+    addDockWidget(Qt::RightDockWidgetArea, m_glance);
+    m_glance->hide();
+    connect(NmeaGlance1, &QAction::toggled, m_glance, [this](bool on) { m_glance->setVisible(on); });
+    connect(m_glance, &kx4::glance::GlancePanel::Closed, NmeaGlance1, [this] { NmeaGlance1->setChecked(false); });
+}
+
+void TForm1::ShowGlance(bool on)
+{
+    NmeaGlance1->setChecked(on);
 }
 
 // The view's own edit commands, in the Edit menu as well; each is offered when the view's
@@ -168,7 +186,7 @@ void TForm1::SetCommandMode(CommandMode mode)
 void TForm1::bindKeys()
 {
     AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
-                    FindPrevious1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1});
+                    FindPrevious1, NmeaGlance1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1});
 }
 
 void TForm1::bindView()

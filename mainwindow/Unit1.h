@@ -8,6 +8,7 @@
 #include "mainwindow/exceptionlog.h"
 #include "mainwindow/findbar.h"
 #include "mainwindow/statusfield.h"
+#include "glance/observer.h"
 #include "platform/throttledopener.h"
 #include "recording/recorder.h"
 #include "serial/comport.h"
@@ -22,6 +23,9 @@
 
 class Clock;
 class Exception;
+namespace kx4::glance {
+class GlancePanel;
+}
 class PortList;
 class ShellOpener;
 
@@ -62,6 +66,8 @@ public:
     void SetReconnect(bool on);
     // For the command line's --arrival-times: sets View -> Show Arrival Times as the operator would.
     void ShowArrivalTimes(bool on);
+    // For the command line's --glance: shows the panel as View -> NMEA at a Glance does.
+    void ShowGlance(bool on);
     // For the command line's --record: records as File -> Record to File... does.
     void StartRecording(const QString &path, RecordFormat format);
 
@@ -91,6 +97,9 @@ public:
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
     QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
+    QAction &GlanceAction() { return *NmeaGlance1; }
+    kx4::glance::GlancePanel &Glance() { return *m_glance; }
+    const kx4::glance::Observer &Observer() const { return m_observer; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
     QAction &FindNextAction() { return *FindNext1; }
@@ -128,6 +137,7 @@ private:
     void bindView();
     void bindNotices();
     void bindFind();
+    void bindGlance();
     void bindEditing();
     void showEditing();
     void placeOnScreen();
@@ -145,11 +155,13 @@ private:
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    ::ViewLines m_lines; // a received line's stamp: when the connection read its line feed
+    ::ViewLines m_lines;
     ExceptionLog m_log;
-    ConnectionControl m_connection;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
+    kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it
+    ConnectionControl m_connection;
     ::StatusField m_field; // the notices; the other pieces are read when it is shown
     ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
+    kx4::glance::GlancePanel *m_glance; // right of the view, hidden until View -> NMEA at a Glance
 };
 

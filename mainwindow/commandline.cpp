@@ -103,6 +103,11 @@ CommandLine ParseCommandLine(const QStringList &given)
         QStringLiteral("Start with \"Show Arrival Times\" (View menu) checked: beside each received "
                        "line, the time its line feed was read."));
     parser.addOption(arrivalTimes);
+    const QCommandLineOption glance(
+        QStringLiteral("glance"),
+        QStringLiteral("Start with the panel \"NMEA at a glance\" (View menu) shown: fix, satellites, "
+                       "signal bars, sentence and link health of what arrives."));
+    parser.addOption(glance);
     const QCommandLineOption summary(
         QStringLiteral("summary"),
         QStringLiteral("Judge a recorded FILE (raw or stamped) and print what it holds: lines and "
@@ -161,6 +166,7 @@ CommandLine ParseCommandLine(const QStringList &given)
         result.record = parser.value(record);
     result.recordFormat = *format;
     result.arrivalTimes = parser.isSet(arrivalTimes);
+    result.glance = parser.isSet(glance);
     if (!positional.isEmpty())
         result.port = positional.front();
     if (parser.isSet(summary))

@@ -1,7 +1,7 @@
 #pragma once
 // The command line: kx4-receiver [--connect] [--no-reconnect] [--commands runs|lines|off]
-// [--record FILE [--record-format raw|stamped]] [--arrival-times] [PORT], with --help and
-// --version; or kx4-receiver --summary FILE [--json] [--baud N], which judges a recorded file
+// [--record FILE [--record-format raw|stamped]] [--arrival-times] [--glance] [PORT], with --help
+// and --version; or kx4-receiver --summary FILE [--json] [--baud N], which judges a recorded file
 // without a window.
 // With no arguments the program starts as it always did: port closed, start settings.
 
@@ -22,6 +22,7 @@ struct CommandLine {
     std::optional<QString> record; // record what the port delivers into this file from the start
     RecordFormat recordFormat = RecordFormat::Raw;
     bool arrivalTimes = false; // View -> Show Arrival Times checked at start
+    bool glance = false;            // View -> NMEA at a Glance checked at start
     std::optional<QString> summary; // print the figures of this recorded file instead of a window
     bool json = false;              // the summary as JSON
     std::optional<std::int64_t> baud; // the line speed the summary's file was recorded at

@@ -4,7 +4,11 @@
 #include "platform/exceptionsink.h"
 #include "platform/clock.h"
 #include "platform/guard.h"
+#include "platform/monotonic.h"
 #include "receiver/nmeasaves.h"
+#include "glance/observer.h"
+#include "mainwindow/lineframing.h"
+#include "recording/recorder.h"
 #include "serial/comport.h"
 
 #include <QElapsedTimer>
@@ -30,10 +34,11 @@ QElapsedTimer steadyStart()
 
 ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener,
                                      const Clock &clock, QString reportDirectory,
-                                     ExceptionSink &failures)
+                                     ExceptionSink &failures, BatchReaders readers)
     : m_port(port),
       m_clock(clock),
       m_failures(failures),
+      m_readers(readers),
       m_reports(lines, opener, clock, std::move(reportDirectory)),
       m_interpreter(lines, m_reports, failures)
 {
@@ -95,11 +100,14 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
     if (Count < 1)
         return;
     m_port.ReadStr(m_received, Count);
-    m_readAt = m_clock.NowMSecs();
-    if (OnReceived)
-        OnReceived(m_received.constData(), std::size_t(m_received.size()));
-    // Walks what was read: a short read must not replay stale bytes.
-    m_interpreter.Interpret(m_received.constData(), std::size_t(m_received.size()));
+    // What was read, not what was announced: a short read must not replay stale bytes.
+    const kx4::Batch batch{std::string_view(m_received.constData(), std::size_t(m_received.size())),
+                           m_clock.NowMSecs(), kx4::MonotonicMs()};
+    if (m_readers.recorder)
+        m_readers.recorder->Feed(batch);
+    m_interpreter.Interpret(batch);
+    if (m_readers.observer)
+        m_readers.observer->Feed(batch);
 }
 
 // The device went away and the port is closed already: logged once, and the closed state is
@@ -157,7 +165,7 @@ void ConnectionControl::attemptReconnect()
 {
     ++m_attempts;
     try {
-        open();
+        open(m_waitingAfterLoss);
     } catch (const Exception &e) {
         noteFailedAttempt(e);
         return;
@@ -190,7 +198,7 @@ LinkStatus ConnectionControl::TakeStatus()
     return readLately || m_port.BytesWaiting() ? LinkStatus::Receiving : LinkStatus::Connected;
 }
 
-void ConnectionControl::open()
+void ConnectionControl::open(bool reconnecting)
 {
     m_receiving = false;
     m_lastRxChar.reset();
@@ -203,6 +211,12 @@ void ConnectionControl::open()
         // An open port behind a "&Connect" caption would go on receiving unseen.
         m_port.Close();
         throw;
+    }
+    if (m_readers.observer) {
+        if (reconnecting)
+            m_readers.observer->Opened();
+        else
+            m_readers.observer->Start(kx4::LineFramingOf(m_port.Settings()));
     }
     notify(true, LinkStatus::Connected);
 }
@@ -230,6 +244,8 @@ void ConnectionControl::purgeBeforeClose()
 
 void ConnectionControl::notify(bool open, std::optional<LinkStatus> shownAtOnce)
 {
+    if (!open && m_readers.observer)
+        m_readers.observer->Closed();
     if (OnOpenChanged)
         OnOpenChanged(open, shownAtOnce);
 }

@@ -6,8 +6,11 @@
 //
 // Principles of operation
 // - Everything runs on the UI thread. The port's data goes straight to ComPort1RxChar here,
-//   which reads it and hands it to the interpreter; the receive state is the interpreter's
-//   own. The receiving flag is this class's.
+//   which reads it into one batch (its bytes and when they were read) and hands that, in
+//   order, to the recorder, the interpreter and the observer it was given; the receive state
+//   is the interpreter's own. The receiving flag is this class's.
+// - The observer counts from the operator's Connect: an automatic reconnect only tells it that
+//   the port opened again, a close or a loss that it closed.
 // - Every opening, closing and reconfiguring drops the partial line and any partial marker
 //   run, so a run cut by it never completes after the port is reopened.
 // - The operator's commands throw what the port throws; the window's handler logs it. A port
@@ -33,12 +36,10 @@
 //   CloseForExit()      purges and closes an open port, the program is ending.
 //   ComPort1RxChar(sender, count)
 //                       the port's received-characters event: sets the receiving flag, reads
-//                       up to `count` bytes and interprets them.
+//                       up to `count` bytes and hands the batch to its readers.
 //   ComPort1ConnectionLost(sender, code)
 //                       the port is already closed: logs the loss once, shows the closed
 //                       state, and starts waiting to reconnect when switched on.
-//   ReadAt()            when the batch being interpreted was read, from the clock (ms since
-//                       the epoch): the arrival of every line whose line feed it holds.
 //   TakeStatus()        the status timer's decision; takes (clears) the receiving flag. An
 //                       open port is receiving when a received-characters event ran since
 //                       the last decision or within the last second, or bytes wait to be
@@ -62,7 +63,6 @@
 //                       window shows at once, if any.
 //   OnNotice            a notice for the operator, outside the view: in the runs mode a save
 //                       that standard NMEA checksums commanded, once a connection.
-//   OnReceived          called with every batch exactly as read, before it is interpreted.
 //   OnWaitingChanged    called whenever waiting for the device begins or ends, and when
 //                       WaitFailure() changes.
 
@@ -81,17 +81,26 @@ class Clock;
 class Exception;
 class ExceptionSink;
 class QObject;
+class Recorder;
 class ShellOpener;
 class TComPort;
 class TextLines;
+namespace kx4::glance {
+class Observer;
+}
 
 enum class LinkStatus { Receiving, Connected, NotConnected };
 enum class Notice { ChecksumSaves };
 
+// Who reads each batch beside the interpreter; either may be absent.
+struct BatchReaders {
+    Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
+    kx4::glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
+};
+
 class ConnectionControl {
 public:
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
-    using ReceivedEvent = std::function<void(const char *data, std::size_t count)>;
 
     static constexpr int kReconnectIntervalMs = 1000;
 
@@ -99,7 +108,7 @@ public:
     // outside an operator's command: failed lines and saves, refused purges before a close,
     // the lost device.
     ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
-                      QString reportDirectory, ExceptionSink &failures);
+                      QString reportDirectory, ExceptionSink &failures, BatchReaders readers = {});
 
     void Toggle();
     void ConnectAtStart();
@@ -111,7 +120,6 @@ public:
     static constexpr qint64 kReceivingWindowMs = 1000;
     using Milliseconds = std::function<qint64()>;
     void SetStatusClock(Milliseconds now) { m_steady = std::move(now); }
-    qint64 ReadAt() const { return m_readAt; }
 
     void SetReconnect(bool on);
     bool Reconnect() const { return m_reconnect; }
@@ -129,11 +137,10 @@ public:
 
     OpenChangedEvent OnOpenChanged;
     std::function<void(Notice)> OnNotice;
-    ReceivedEvent OnReceived;
     std::function<void()> OnWaitingChanged;
 
 private:
-    void open();
+    void open(bool reconnecting = false);
     void closePort();
     void purgeBeforeClose();
     void showClosed();
@@ -147,10 +154,10 @@ private:
     TComPort &m_port;
     const Clock &m_clock;
     ExceptionSink &m_failures;
+    BatchReaders m_readers;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
     QByteArray m_received; // one read buffer for every batch, not one allocation per batch
-    qint64 m_readAt = 0;   // of the batch in m_received: one clock reading a batch, not a line
     QTimer m_retry;        // runs only while waiting for a lost device
     bool m_reconnect = true;
     bool m_receiving = false; // a received-characters event ran since the status was taken

@@ -43,6 +43,7 @@ void applyCommandLine(TForm1 &form, const CommandLine &commandLine)
     form.SetReconnect(commandLine.reconnect);
     form.SetCommandMode(commandLine.commands);
     form.ShowArrivalTimes(commandLine.arrivalTimes);
+    form.ShowGlance(commandLine.glance);
     if (commandLine.record)
         form.StartRecording(*commandLine.record, commandLine.recordFormat);
     if (commandLine.connect)

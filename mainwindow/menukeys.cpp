@@ -34,6 +34,7 @@ void AssignMenuKeys(const MenuKeyItems &items)
         {items.find, standard(QKeySequence::Find)},
         {items.findNext, standard(QKeySequence::FindNext)},
         {items.findPrevious, standard(QKeySequence::FindPrevious)},
+        {items.glance, {QKeySequence(Qt::Key_F9)}},
         {items.undoClear, standard(QKeySequence::Undo)},
         {items.cut, standard(QKeySequence::Cut)},
         {items.copy, standard(QKeySequence::Copy)},

@@ -7,6 +7,7 @@
 //   Connect          Ctrl+K               Setup...     Ctrl+, (Ctrl+Shift+S is Save As elsewhere)
 //   Find...          Find (Ctrl+F)        Find Next    FindNext (F3)
 //   Find Previous    FindPrevious (Shift+F3)
+//   NMEA at a Glance F9 (a side panel's key in the desktop's own programs; Ctrl+G is Find Next there)
 //   Undo Clear View  Undo (Ctrl+Z)        Cut          Cut (Ctrl+X)
 //   Copy             Copy (Ctrl+C)        Paste        Paste (Ctrl+V)
 //   Select All       SelectAll (Ctrl+A)
@@ -18,6 +19,7 @@ class QAction;
 struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
+    QAction *glance;
     QAction *undoClear, *cut, *copy, *paste, *selectAll;
 };
 

@@ -5,7 +5,7 @@
 #include <QIODevice>
 
 
-void MemoryLines::Add(std::string_view line, LineSource)
+void MemoryLines::Add(std::string_view line, LineSource, qint64)
 {
     switch (m_capacity.AdmitLine(held(), cost(line))) {
     case ViewCapacity::Verdict::Take: append(line); break;

@@ -22,7 +22,8 @@ public:
     {
     }
 
-    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void Add(std::string_view line, LineSource source = LineSource::Device,
+             qint64 arrivalMs = kNoArrival) override;
     void AddEntry(std::string_view line) override;
     void Clear() override;
     void SaveToStream(QIODevice &out) const override;

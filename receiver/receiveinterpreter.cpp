@@ -92,6 +92,13 @@ void ReceiveInterpreter::SetMode(CommandMode mode)
     m_state.ResetMarkers();
 }
 
+void ReceiveInterpreter::Interpret(const kx4::Batch &batch)
+{
+    m_arrivalMs = batch.readAtMs;
+    const auto noArrival = qScopeGuard([this] { m_arrivalMs = kNoArrival; });
+    Interpret(batch.bytes.data(), batch.bytes.size());
+}
+
 // One walk per mode keeps the mode test out of the per-byte path.
 void ReceiveInterpreter::Interpret(const char *data, std::size_t count)
 {
@@ -240,7 +247,7 @@ void ReceiveInterpreter::NormalLine(LineEnd end)
     if (length > 0 && (end == LineEnd::AnyByte || s.lineBuffer[length - 1] == '\r'))
         s.lineBuffer[--length] = '\0';
     const std::string_view line(s.lineBuffer, static_cast<std::size_t>(length));
-    Guarded([this, line] { m_lines.Add(line); });
+    Guarded([this, line] { m_lines.Add(line, LineSource::Device, m_arrivalMs); });
 }
 
 void ReceiveInterpreter::StoreByte(char byte)
@@ -250,7 +257,9 @@ void ReceiveInterpreter::StoreByte(char byte)
         // A full buffer goes to the view whole, as a line of its own; this byte starts the next.
         s.lineLength = 0;
         s.lineStartLost = 1;
-        Guarded([this] { m_lines.Add(std::string_view(m_state.lineBuffer, kLineBufferSize)); });
+        Guarded([this] {
+            m_lines.Add(std::string_view(m_state.lineBuffer, kLineBufferSize), LineSource::Device, m_arrivalMs);
+        });
     }
     s.lineBuffer[s.lineLength++] = byte;
 }

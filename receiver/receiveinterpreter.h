@@ -13,8 +13,10 @@
 // marker byte as an ordinary byte. In every mode line feeds never reach the view and zero
 // bytes are dropped.
 
+#include "receiver/batch.h"
 #include "receiver/commandmode.h"
 #include "receiver/receivestate.h"
+#include "receiver/textlines.h"
 
 #include <QString>
 
@@ -34,6 +36,9 @@ public:
     ReceiveInterpreter(TextLines &lines, ReportSave &reports, ExceptionSink &failures);
 
     // Interprets every byte of the batch once, in order, where it lies, whatever its size.
+    // Every line whose line feed it holds arrives at the batch's read time.
+    void Interpret(const kx4::Batch &batch);
+    // The same for bytes with no read time (replays, tests): their lines carry no arrival.
     void Interpret(const char *data, std::size_t count);
 
     // Empties the view as the clear command does, for the operator's clear: the line gathered
@@ -99,4 +104,5 @@ private:
     CommandMode m_mode = CommandMode::Runs;
     bool m_bytewise = false;
     SaveObserver m_saveObserver;
+    qint64 m_arrivalMs = kNoArrival; // of the batch being interpreted
 };

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <limits>
 #include <string_view>
 
 class QIODevice;
@@ -12,13 +13,19 @@ class QIODevice;
 // (confirmations, log entries) do not.
 enum class LineSource { Device, Program };
 
+// A line's arrival when it has none: the program's own lines, and device lines added with
+// no batch behind them.
+inline constexpr qint64 kNoArrival = std::numeric_limits<qint64>::min();
+
 class TextLines {
 public:
     virtual ~TextLines() = default;
     // Appends one line at the end. Throws EOutOfResources ("RichEdit line insertion error")
     // when the view cannot take the whole line, the first time after a clear; later refusals
-    // are silent (receiver/viewcapacity.h). The view is then unchanged.
-    virtual void Add(std::string_view line, LineSource source = LineSource::Device) = 0;
+    // are silent (receiver/viewcapacity.h). The view is then unchanged. `arrivalMs` is when
+    // the batch holding the line's line feed was read (ms since the epoch), kNoArrival if none.
+    virtual void Add(std::string_view line, LineSource source = LineSource::Device,
+                     qint64 arrivalMs = kNoArrival) = 0;
     // Appends one line of a log entry: within the log reserve above the capacity, dropped
     // beyond it; never throws for a full view.
     virtual void AddEntry(std::string_view line) = 0;

@@ -32,7 +32,8 @@
 // Functions
 //   Start(path, format)   records into `path` from now on (a recording under way is stopped
 //                         first); returns at once, a failure to create the file comes later.
-//   Feed(data, count)     one batch as read from the port; nothing while not recording.
+//   Feed(batch)           one batch as read from the port; nothing while not recording.
+//   Feed(data, count)     the same for bytes alone.
 //   Stop()                ends the recording, writing what is queued (see above).
 //   Recording()           true from Start until Stop or a failure.
 //   Path(), Format()      what is recorded now: the absolute path, the format.
@@ -41,6 +42,7 @@
 //   OnStopped             called on the UI thread when a failure has ended the recording.
 
 #include "platform/freespace.h"
+#include "receiver/batch.h"
 #include "recording/recordformat.h"
 #include "recording/stampedlines.h"
 
@@ -74,6 +76,7 @@ public:
     Recorder &operator=(const Recorder &) = delete;
 
     void Start(const QString &path, RecordFormat format);
+    void Feed(const kx4::Batch &batch) { Feed(batch.bytes.data(), batch.bytes.size()); }
     void Feed(const char *data, std::size_t count);
     void Stop() noexcept;
 

@@ -154,7 +154,7 @@ void RecordFile::Write(const QByteArray &bytes, QDate day)
 {
     if (bytes.isEmpty())
         return;
-    const auto partEnded = [this, day] { return m_kind == Kind::Parts && m_holdsBytes && day != m_day; };
+    const auto partEnded = [this, day] { return m_kind == Kind::Parts && m_holdsBytes && day > m_day; };
     if (partEnded()) {
         CheckStillNamed(); // what the part holds is under the name before it moves aside
         if (partEnded())

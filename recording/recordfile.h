@@ -14,7 +14,8 @@
 //   when that is taken; no file is ever replaced), and a new part begins under the name. A file
 //   that already holds bytes counts as a part of the day it was last changed. A FIFO or a
 //   device is written through, day after day, and never moved; a symbolic link is followed, its
-//   target written and never moved, and the link stays.
+//   target written and never moved, and the link stays. Bytes of an earlier day than the
+//   part's (a clock set back) go on into the part.
 // - The given name always holds the file being written, with every byte written: what was
 //   written since the name was last seen to hold the file (same device and inode, still
 //   linked) is kept until a check sees it again. When the name no longer holds the file (it

@@ -6,18 +6,24 @@
 #include <QDateTime>
 #include <QIODevice>
 
-ViewLines::ViewLines(TextView &view, qint64 capacity, StampSource arrival)
-    : m_view(view),
-      m_capacity(capacity),
-      m_arrival(arrival ? std::move(arrival) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+ViewLines::ViewLines(TextView &view, qint64 capacity) : m_view(view), m_capacity(capacity) {}
+
+namespace {
+
+qint64 stampOf(LineSource source, qint64 arrivalMs)
 {
+    if (source != LineSource::Device)
+        return kNoStamp;
+    return arrivalMs != kNoArrival ? arrivalMs : QDateTime::currentMSecsSinceEpoch();
 }
 
-void ViewLines::Add(std::string_view line, LineSource source)
+} // namespace
+
+void ViewLines::Add(std::string_view line, LineSource source, qint64 arrivalMs)
 {
     makeRoom(cost(line));
     ViewCapacity::Verdict verdict = m_capacity.AdmitLine(m_view.Store().Footprint(), cost(line));
-    if (verdict == ViewCapacity::Verdict::Take && !append(line, source == LineSource::Device ? m_arrival() : kNoStamp))
+    if (verdict == ViewCapacity::Verdict::Take && !append(line, stampOf(source, arrivalMs)))
         verdict = m_capacity.Refused();
     if (verdict == ViewCapacity::Verdict::Refuse)
         throw EOutOfResources("RichEdit line insertion error");

@@ -4,8 +4,9 @@
 // A line goes into the view's store as it is added, so nothing is ever on its way to the view:
 // an operator's edit always comes after every line received before it.
 //
-// - A device line carries its arrival stamp, asked of `arrival` as the line is added (the time
-//   its line feed was read); the program's own lines and log entries none.
+// - A device line carries the arrival it is added with (the time its line feed was read), or
+//   the system's time as it is added when it has none; the program's own lines and log
+//   entries none.
 // - The capacity bounds the store's footprint: the bytes and each line's index entry, so a
 //   view of short lines takes no more memory than one of long lines.
 // - A last line the operator typed without an end gets CR LF before the next line.
@@ -19,18 +20,14 @@
 #include "receiver/textlines.h"
 #include "receiver/viewcapacity.h"
 
-#include <functional>
-
 class TextView;
 
 class ViewLines final : public TextLines {
 public:
-    using StampSource = std::function<qint64()>; // milliseconds since the epoch
+    explicit ViewLines(TextView &view, qint64 capacity = kTextViewCapacity);
 
-    // Without `arrival` a device line is stamped with the system's time as it is added.
-    explicit ViewLines(TextView &view, qint64 capacity = kTextViewCapacity, StampSource arrival = {});
-
-    void Add(std::string_view line, LineSource source = LineSource::Device) override;
+    void Add(std::string_view line, LineSource source = LineSource::Device,
+             qint64 arrivalMs = kNoArrival) override;
     void AddEntry(std::string_view line) override;
     void Clear() override;
     void ClearKeeping();
@@ -46,5 +43,4 @@ private:
 
     TextView &m_view;
     ViewCapacity m_capacity;
-    StampSource m_arrival;
 };

@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("printed");
         QTest::newRow("help") << QStringList{"--help"} << 0
-                              << QStringList{"--connect", "--commands <runs|lines|off>", "--arrival-times", "[PORT]"};
+                              << QStringList{"--connect", "--commands <runs|lines|off>", "--arrival-times", "--glance", "[PORT]"};
         QTest::newRow("version") << QStringList{"--version"} << 0 << QStringList{"KX4 Receiver 2 2.0.0"};
         QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "--style=fusion", "--version"}
                                                << 0 << QStringList{"2.0.0"};

@@ -416,6 +416,7 @@ private slots:
         QTest::newRow("Normal Size") << "Normal Size" << QKeySequence(Qt::CTRL | Qt::Key_0);
         QTest::newRow("Disconnect") << "Disconnect" << QKeySequence(Qt::CTRL | Qt::Key_K);
         QTest::newRow("Setup") << "Setup..." << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+        QTest::newRow("NMEA at a Glance") << "NMEA at a Glance" << QKeySequence(Qt::Key_F9);
     }
 
     void everyMenuKeyReachesItsItem()

@@ -22,9 +22,9 @@ constexpr std::size_t kBatch = 1024;
 
 class CountingLines final : public TextLines {
 public:
-    void Add(std::string_view line, LineSource source) override
+    void Add(std::string_view line, LineSource source, qint64 arrivalMs) override
     {
-        view.Add(line, source);
+        view.Add(line, source, arrivalMs);
         adds += source == LineSource::Device;
     }
     void AddEntry(std::string_view line) override { view.AddEntry(line); }

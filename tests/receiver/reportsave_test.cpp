@@ -149,7 +149,7 @@ TEST(ReportSave, fileOfAnotherProgramIsNeverReplaced)
 class HalfWayView final : public TextLines {
 public:
     explicit HalfWayView(std::function<void()> halfWay) : m_halfWay(std::move(halfWay)) {}
-    void Add(std::string_view, LineSource) override {}
+    void Add(std::string_view, LineSource, qint64) override {}
     void AddEntry(std::string_view) override {}
     void Clear() override {}
     qint64 ByteSize() const override { return 6; }
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Room, FreeSpaceFloor, ::testing::Values(
 class HugeView final : public TextLines {
 public:
     explicit HugeView(qint64 bytes) : m_bytes(bytes) {}
-    void Add(std::string_view, LineSource) override {}
+    void Add(std::string_view, LineSource, qint64) override {}
     void AddEntry(std::string_view) override {}
     void Clear() override {}
     qint64 ByteSize() const override { return m_bytes; }
@@ -434,7 +434,7 @@ struct StepLog {
 class NotingLines final : public TextLines {
 public:
     explicit NotingLines(StepLog &log) : m_log(log) {}
-    void Add(std::string_view line, LineSource) override
+    void Add(std::string_view line, LineSource, qint64) override
     {
         m_log.Note(line.empty() ? "empty line" : "confirmation");
     }

@@ -102,38 +102,44 @@ private slots:
     {
         QTest::addColumn<RecordFormat>("format");
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<bool>("earlierDay");
+        QTest::addColumn<QDate>("changed");  // the file's day; none: today
+        QTest::addColumn<QDate>("written");  // the bytes' day; none: the file's
         QTest::addColumn<QByteArray>("named");    // under the given name afterwards
         QTest::addColumn<QByteArray>("movedAside"); // as drive.2026-12-10.log
-        QTest::newRow("same day, raw") << RecordFormat::Raw << QByteArray("old\r\nope") << false
+        const QDate today, same;
+        QTest::newRow("same day, raw") << RecordFormat::Raw << QByteArray("old\r\nope") << today << same
                                        << QByteArray("old\r\nopen\r\n") << QByteArray("<no file>");
         QTest::newRow("same day, stamped, a cut line is ended first")
-            << RecordFormat::Stamped << QByteArray("S old\r\nS ope") << false << QByteArray("S old\r\nS ope\nn\r\n")
-            << QByteArray("<no file>");
-        QTest::newRow("same day, stamped, whole lines") << RecordFormat::Stamped << QByteArray("S old\n") << false
-                                                        << QByteArray("S old\nn\r\n") << QByteArray("<no file>");
-        QTest::newRow("an earlier day") << RecordFormat::Stamped << QByteArray("S ope") << true
+            << RecordFormat::Stamped << QByteArray("S old\r\nS ope") << today << same
+            << QByteArray("S old\r\nS ope\nn\r\n") << QByteArray("<no file>");
+        QTest::newRow("same day, stamped, whole lines") << RecordFormat::Stamped << QByteArray("S old\n") << today
+                                                        << same << QByteArray("S old\nn\r\n") << QByteArray("<no file>");
+        QTest::newRow("an earlier day") << RecordFormat::Stamped << QByteArray("S ope") << QDate(2026, 12, 10) << kDay1
                                         << QByteArray("n\r\n") << QByteArray("S ope");
+        QTest::newRow("a later day than the bytes' (a clock set back)")
+            << RecordFormat::Stamped << QByteArray("S old\n") << QDate(2026, 12, 20) << kDay1
+            << QByteArray("S old\nn\r\n") << QByteArray("<no file>");
     }
 
     void anExistingFileIsContinuedOrMovedAsideAsThePartOfItsDay()
     {
         QFETCH(RecordFormat, format);
         QFETCH(QByteArray, before);
-        QFETCH(bool, earlierDay);
+        QFETCH(QDate, changed);
+        QFETCH(QDate, written);
         QFETCH(QByteArray, named);
         QFETCH(QByteArray, movedAside);
         QTemporaryDir dir;
         const QString path = dir.filePath("drive.log");
         QVERIFY(writeFile(path, before));
-        const QDateTime changed = earlierDay ? QDateTime(QDate(2026, 12, 10), QTime(12, 0)) : QDateTime::currentDateTime();
+        const QDateTime changedAt = changed.isValid() ? QDateTime(changed, QTime(12, 0)) : QDateTime::currentDateTime();
         QFile existing(path);
-        QVERIFY(existing.open(QIODevice::ReadWrite) && existing.setFileTime(changed, QFileDevice::FileModificationTime));
+        QVERIFY(existing.open(QIODevice::ReadWrite) && existing.setFileTime(changedAt, QFileDevice::FileModificationTime));
         existing.close();
 
         RecordFile file(path, format, plentyOfRoom);
         file.Open();
-        file.Write("n\r\n", earlierDay ? kDay1 : changed.date());
+        file.Write("n\r\n", written.isValid() ? written : changedAt.date());
         file.Close();
         QCOMPARE(contentOf(path), named);
         QCOMPARE(contentOf(dir.filePath("drive.2026-12-10.log")), movedAside);
