@@ -90,6 +90,7 @@ public:
     QAction &ZoomOutAction() { return *ZoomOut1; }
     QAction &NormalSizeAction() { return *NormalSize1; }
     QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
+    QAction &BytesAsHexAction() { return *ShowBytesAsHex1; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
     QAction &FindNextAction() { return *FindNext1; }

@@ -9,7 +9,7 @@
 //   Find Previous    FindPrevious (Shift+F3)
 //   Undo Clear View  Undo (Ctrl+Z)        Cut          Cut (Ctrl+X)
 //   Copy             Copy (Ctrl+C)        Paste        Paste (Ctrl+V)
-//   Select All       SelectAll (Ctrl+A)
+//   Select All       SelectAll (Ctrl+A)    Show Bytes as Hex   Ctrl+H
 // The view takes its editing keys itself while it has the focus (so does the find field); the
 // items' keys act when the focus is elsewhere.
 
@@ -19,6 +19,7 @@ struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
     QAction *undoClear, *cut, *copy, *paste, *selectAll;
+    QAction *showHex;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

@@ -65,6 +65,7 @@
 
 #include "textview/followrule.h"
 #include "textview/rowpainter.h"
+#include "textview/widestline.h"
 #include "textview/textstore.h"
 
 #include "platform/arrivaltime.h"
@@ -82,6 +83,7 @@ class QMenu;
 inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms of its read
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 inline constexpr int kWidestLine = 204; // no device line is longer: the view scrolls that far
+inline constexpr qint64 kRemeasureBytes = 8 << 20; // an edit has the widest line found again up to here
 inline constexpr int kArrivalTimeCells = kx4::kClockTextCells;
 
 class TextView final : public QAbstractScrollArea, private kx4::StoreReader {
@@ -134,6 +136,8 @@ public:
     void SetMargin(int characters, MarginText text);
     QString MarginTextAt(qint64 line) const;
     static QString ArrivalTime(qint64 stamp);
+    void ShowHex(bool shown);
+    bool HexShown() const { return m_hex; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -173,6 +177,7 @@ private:
     void keepNewestInView();
     void catchUpWhenFollowing();
     int textWidth() const;
+    qint64 hexColumn() const;
     qint64 bottomFirstLine() const;
     void ensureCaretVisible();
     void operatorScrolled();
@@ -195,6 +200,8 @@ private:
     kx4::RowPainter m_painter{m_store};
     QFont m_baseFont;
     int m_zoom = 0;
+    kx4::WidestLine m_widest{kRemeasureBytes, kWidestLine};
+    bool m_hex = false; // each line's bytes also as hex, beside the text
 
     qint64 m_caret = 0;
     qint64 m_anchor = 0;

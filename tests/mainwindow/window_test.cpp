@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(captions(0), (QStringList{"&Save View As...", "&Record to File...", "", "&Exit"}));
         QCOMPARE(captions(1), (QStringList{"&Undo Clear View", "", "Cu&t", "&Copy", "&Paste", "Select &All", "",
                                            "&Find...", "Find &Next", "Find Pre&vious", "", "C&lear View"}));
-        QCOMPARE(captions(2), (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "&Show Arrival Times"}));
+        QCOMPARE(captions(2), (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "Show Bytes as &Hex", "&Show Arrival Times"}));
         QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
                                            "&Device commands"}));
         const QAction *reconnect = bar[3]->menu()->actions().value(2);
