@@ -186,7 +186,7 @@ void TForm1::SetCommandMode(CommandMode mode)
 void TForm1::bindKeys()
 {
     AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
-                    FindPrevious1, NmeaGlance1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1});
+                    FindPrevious1, NmeaGlance1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1, ShowBytesAsHex1});
 }
 
 void TForm1::bindView()
@@ -194,6 +194,7 @@ void TForm1::bindView()
     connect(ZoomIn1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomIn(); });
     connect(ZoomOut1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomOut(); });
     connect(NormalSize1, &QAction::triggered, RichEdit1, [this] { RichEdit1->ZoomTo(0); });
+    connect(ShowBytesAsHex1, &QAction::toggled, RichEdit1, [this](bool on) { RichEdit1->ShowHex(on); });
 }
 
 // Notices for the operator go to the status field and the log output, never into the view.

@@ -100,6 +100,7 @@ public:
     QAction &GlanceAction() { return *NmeaGlance1; }
     kx4::glance::GlancePanel &Glance() { return *m_glance; }
     const kx4::glance::Observer &Observer() const { return m_observer; }
+    QAction &BytesAsHexAction() { return *ShowBytesAsHex1; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
     QAction &FindNextAction() { return *FindNext1; }

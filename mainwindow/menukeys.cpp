@@ -40,6 +40,7 @@ void AssignMenuKeys(const MenuKeyItems &items)
         {items.copy, standard(QKeySequence::Copy)},
         {items.paste, standard(QKeySequence::Paste)},
         {items.selectAll, standard(QKeySequence::SelectAll)},
+        {items.showHex, {QKeySequence(Qt::CTRL | Qt::Key_H)}},
     };
     for (const auto &[action, sequences] : keys)
         action->setShortcuts(sequences);

@@ -10,7 +10,7 @@
 //   NMEA at a Glance F9 (a side panel's key in the desktop's own programs; Ctrl+G is Find Next there)
 //   Undo Clear View  Undo (Ctrl+Z)        Cut          Cut (Ctrl+X)
 //   Copy             Copy (Ctrl+C)        Paste        Paste (Ctrl+V)
-//   Select All       SelectAll (Ctrl+A)
+//   Select All       SelectAll (Ctrl+A)    Show Bytes as Hex   Ctrl+H
 // The view takes its editing keys itself while it has the focus (so does the find field); the
 // items' keys act when the focus is elsewhere.
 
@@ -21,6 +21,7 @@ struct MenuKeyItems {
     QAction *find, *findNext, *findPrevious;
     QAction *glance;
     QAction *undoClear, *cut, *copy, *paste, *selectAll;
+    QAction *showHex;
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);

@@ -2,16 +2,22 @@
 // The view's font as a grid of cells: one byte one cell, the byte drawn as the Latin-1
 // character of its value. Glyphs come straight from the font's glyph table and are placed at
 // their cells, so nothing is shaped at paint time and every column lines up whatever the font
-// lacks. A control byte (0x00-0x1F, 0x7F, 0x80-0x9F), and a character the font has no glyph
-// for, is drawn as a framed box with the byte's two hex digits, one above the other: a CR is
-// a box of "0D".
+// lacks. A control byte, and a character the font has no glyph for, is drawn as a framed box
+// as wide as a cell holding two small characters, one above the other: for an ASCII control
+// byte (0x00-0x1F, 0x7F) its two-letter mnemonic (RFC 1345: NU, HT, LF, CR, EC for ESC, DT for
+// DEL, ...), for the rest the byte's two hex digits ("85"). One cell per byte keeps every column,
+// caret, selection and match where the byte is; two letters is what a cell holds legibly at the
+// smallest zoom.
 //
 // Functions
 //   SetFont(font)                  the font and its cell metrics.
 //   CellWidth(), LineHeight(), Ascent()
-//   Draw(painter, origin, bytes)   the bytes from `origin` (the left end of the first cell's
-//                                  baseline) in the painter's pen colour.
+//   BoxText(byte)                  the two characters a byte's box holds; empty for a glyph.
+//   Draw(painter, origin, bytes, boxColour)   the bytes from `origin` (the left end of the first
+//                                  cell's baseline) in the painter's pen colour, the boxes in
+//                                  `boxColour` (the pen's when it is invalid).
 
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRawFont>
@@ -29,10 +35,11 @@ public:
     qreal CellWidth() const { return m_cellWidth; }
     int LineHeight() const { return m_lineHeight; }
     int Ascent() const { return m_ascent; }
-    void Draw(QPainter &painter, QPointF origin, std::string_view bytes);
+    std::string_view BoxText(unsigned char byte) const;
+    void Draw(QPainter &painter, QPointF origin, std::string_view bytes, const QColor &boxColour = QColor());
 
 private:
-    void drawBox(QPainter &painter, QPointF cell, unsigned char byte) const;
+    void drawBox(QPainter &painter, QPointF cell, unsigned char byte, const QColor &colour) const;
 
     QFont m_font;
     QFont m_boxFont;

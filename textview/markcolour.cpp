@@ -9,8 +9,9 @@ namespace kx4 {
 
 namespace {
 
-constexpr double kMarkContrast = 3.1; // 3:1 with a little to spare
-constexpr int kGreyHue = 40;          // an amber, when the Highlight has no hue of its own
+constexpr double kMarkContrast = 3.1;    // 3:1 with a little to spare
+constexpr double kControlContrast = 4.6; // small letters: the contrast asked of body text
+constexpr int kGreyHue = 40;             // an amber, when the Highlight has no hue of its own
 constexpr int kLeastSaturation = 128;
 
 double channel(double value)
@@ -33,19 +34,21 @@ double ContrastRatio(const QColor &a, const QColor &b)
 
 namespace {
 
-// From the paper's lightness away from it, the first lightness that stands out enough: on a
-// light paper the lightest such mark, on a dark one the darkest, so the text on it stays legible.
-QColor markFor(const QColor &base, const QColor &selection)
+// From the paper's lightness away from it, the first lightness of the Highlight's hue turned by
+// `turn` degrees that stands `contrast` apart: on a light paper the lightest such colour, on a
+// dark one the darkest, so the text on a mark stays legible and a letter stays apart from the text.
+QColor standingOut(const QColor &base, const QColor &selection, int turn, double contrast)
 {
     const QColor highlight = selection.toHsl();
-    const int hue = highlight.hslHue() < 0 ? kGreyHue : (highlight.hslHue() + 180) % 360;
+    // A grey Highlight stands for the hue opposite the amber the marks then take.
+    const int hue = ((highlight.hslHue() < 0 ? kGreyHue + 180 : highlight.hslHue()) + turn) % 360;
     const int saturation = std::max(highlight.hslSaturation(), kLeastSaturation);
     // The luminance that stands equally far from black and from white.
     const bool lightPaper = luminance(base) > std::sqrt(1.05 * 0.05) - 0.05;
     QColor best = QColor::fromHsl(hue, saturation, lightPaper ? 0 : 255);
     for (int step = 0; step <= 255; ++step) {
         const QColor candidate = QColor::fromHsl(hue, saturation, lightPaper ? 255 - step : step);
-        if (ContrastRatio(candidate, base) >= kMarkContrast && (luminance(candidate) < luminance(base)) == lightPaper) {
+        if (ContrastRatio(candidate, base) >= contrast && (luminance(candidate) < luminance(base)) == lightPaper) {
             best = candidate;
             break;
         }
@@ -53,19 +56,37 @@ QColor markFor(const QColor &base, const QColor &selection)
     return best.toRgb();
 }
 
+// A colour worked out once for the palette's paper and Highlight, painted for every mark or
+// control byte on screen until the palette changes.
+struct PaletteColour {
+    int turn;
+    double contrast;
+    QColor base, highlight, colour;
+
+    QColor For(const QPalette &palette)
+    {
+        const QColor nowBase = palette.color(QPalette::Base), nowHighlight = palette.color(QPalette::Highlight);
+        if (!colour.isValid() || nowBase != base || nowHighlight != highlight) {
+            base = nowBase;
+            highlight = nowHighlight;
+            colour = standingOut(base, highlight, turn, contrast);
+        }
+        return colour;
+    }
+};
+
 } // namespace
 
-// Painted for every mark on screen, from the same two colours until the palette changes.
 QColor MatchMarkColour(const QPalette &palette)
 {
-    static QColor base, highlight, mark;
-    const QColor nowBase = palette.color(QPalette::Base), nowHighlight = palette.color(QPalette::Highlight);
-    if (!mark.isValid() || nowBase != base || nowHighlight != highlight) {
-        base = nowBase;
-        highlight = nowHighlight;
-        mark = markFor(base, highlight);
-    }
-    return mark;
+    static PaletteColour mark{180, kMarkContrast, {}, {}, {}};
+    return mark.For(palette);
+}
+
+QColor ControlByteColour(const QPalette &palette)
+{
+    static PaletteColour control{120, kControlContrast, {}, {}, {}};
+    return control.For(palette);
 }
 
 } // namespace kx4

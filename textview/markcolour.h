@@ -4,6 +4,8 @@
 // as light or as dark as it takes to stand at least 3:1 against the view's paper (WCAG's
 // contrast of relative luminances), so they show on a light desktop and a dark one alike and
 // never look like the selection.
+// A control byte's letters take the hue turned a third round instead, standing at least 4.5:1
+// against the paper, so they read as small text and never as the text itself or a mark.
 
 #include <QColor>
 
@@ -15,5 +17,6 @@ namespace kx4 {
 double ContrastRatio(const QColor &a, const QColor &b);
 
 QColor MatchMarkColour(const QPalette &palette);
+QColor ControlByteColour(const QPalette &palette);
 
 } // namespace kx4

@@ -91,12 +91,15 @@ void RowPainter::paintRow(QPainter &painter, const QPalette &colours, const Fram
     row.preedit = row.composing ? frame.preedit.size() : 0;
 
     paintMarks(painter, colours, row, frame);
-    paintBytes(painter, colours.color(QPalette::Text), row, frame);
+    paintBytes(painter, colours.color(QPalette::Text), kx4::ControlByteColour(colours), row, frame);
+    if (frame.hexColumn > 0)
+        paintHex(painter, colours, row, frame);
     const TextRange &selected = frame.selection;
     if (selected.from < selected.to && row.Meets(selected)) {
         painter.save();
         painter.setClipRect(row.Span(selected));
-        paintBytes(painter, colours.color(QPalette::HighlightedText), row, frame);
+        const QColor &inverse = colours.color(QPalette::HighlightedText);
+        paintBytes(painter, inverse, inverse, row, frame);
         painter.restore();
     }
     if (row.composing)
@@ -118,23 +121,47 @@ void RowPainter::paintMarks(QPainter &painter, const QPalette &colours, const Ro
 }
 
 // Only the cells on screen are drawn; a composing line is drawn whole around its preedit.
-void RowPainter::paintBytes(QPainter &painter, const QColor &colour, const Row &row, const Frame &frame)
+void RowPainter::paintBytes(QPainter &painter, const QColor &colour, const QColor &boxes, const Row &row,
+                            const Frame &frame)
 {
     painter.setPen(colour);
     const std::string_view bytes = row.text.bytes;
     const qreal baseline = row.y + m_cells.Ascent();
     if (row.composing) {
         const auto before = std::size_t(std::clamp<qint64>(row.caretColumn, 0, qint64(bytes.size())));
-        m_cells.Draw(painter, QPointF(row.x0, baseline), bytes.substr(0, before));
+        m_cells.Draw(painter, QPointF(row.x0, baseline), bytes.substr(0, before), boxes);
         m_cells.Draw(painter, QPointF(row.x0 + qreal(qint64(before) + row.preedit) * row.cell, baseline),
-                     bytes.substr(before));
+                     bytes.substr(before), boxes);
         return;
     }
     const qint64 firstColumn = std::max<qint64>(0, qint64((MarginWidth() - row.x0) / row.cell));
     const qint64 columns = qint64((frame.width - row.x0) / row.cell) + 2 - firstColumn;
     const std::string_view shown = firstColumn < qint64(bytes.size())
         ? bytes.substr(std::size_t(firstColumn), std::size_t(std::max<qint64>(0, columns))) : std::string_view();
-    m_cells.Draw(painter, QPointF(row.x0 + qreal(firstColumn) * row.cell, baseline), shown);
+    m_cells.Draw(painter, QPointF(row.x0 + qreal(firstColumn) * row.cell, baseline), shown, boxes);
+}
+
+// The line's bytes as hex pairs with a space between, from the hex column on, as a hex dump's.
+void RowPainter::paintHex(QPainter &painter, const QPalette &colours, const Row &row, const Frame &frame)
+{
+    painter.setPen(colours.color(QPalette::Text));
+    m_cells.Draw(painter, QPointF(row.x0 + qreal(frame.hexColumn) * row.cell, row.y + m_cells.Ascent()),
+                 HexOf(row.text.bytes));
+}
+
+std::string HexOf(std::string_view bytes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!hex.empty())
+            hex.push_back(' ');
+        hex.push_back(kHex[byte >> 4]);
+        hex.push_back(kHex[byte & 0xf]);
+    }
+    return hex;
 }
 
 void RowPainter::paintPreedit(QPainter &painter, const QPalette &colours, const Row &row, const Frame &frame) const

@@ -12,7 +12,9 @@
 //   MarginWidth(), MarginTextAt(line)
 //   TextLeft(xOffset)             where column 0 is drawn, scrolled by xOffset pixels.
 //   SetHighlights(ranges)         the marked byte ranges; false when they are the ones held.
-//   Paint(painter, colours, frame, area)   every row that meets `area`, row r at y = r * LineHeight().
+//   Paint(painter, colours, frame, area)   every row that meets `area`, row r at y = r * LineHeight();
+//                                 with a hex column, each line's bytes also as hex from there.
+//   HexOf(bytes)                  "24 47 50": the bytes as hex pairs, as a row shows them.
 
 #include "textview/glyphcells.h"
 #include "textview/textstore.h"
@@ -22,6 +24,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kx4 {
@@ -44,6 +48,7 @@ public:
         qint64 caret = 0;
         bool caretShown = false;
         QString preedit;      // drawn at the caret, the line's bytes after it moved on
+        qint64 hexColumn = 0; // where each line's hex starts, in cells from column 0; 0: none
     };
 
     explicit RowPainter(const TextStore &store) : m_store(store) {}
@@ -63,7 +68,8 @@ private:
     struct Row;
     void paintRow(QPainter &painter, const QPalette &colours, const Frame &frame, qint64 line, int y);
     void paintMarks(QPainter &painter, const QPalette &colours, const Row &row, const Frame &frame) const;
-    void paintBytes(QPainter &painter, const QColor &colour, const Row &row, const Frame &frame);
+    void paintBytes(QPainter &painter, const QColor &colour, const QColor &boxes, const Row &row, const Frame &frame);
+    void paintHex(QPainter &painter, const QPalette &colours, const Row &row, const Frame &frame);
     void paintPreedit(QPainter &painter, const QPalette &colours, const Row &row, const Frame &frame) const;
     void paintMargin(QPainter &painter, const QPalette &colours, qint64 line, qint64 stamp, int y);
 
@@ -73,5 +79,7 @@ private:
     int m_marginCells = 0;
     MarginText m_marginText;
 };
+
+std::string HexOf(std::string_view bytes);
 
 } // namespace kx4

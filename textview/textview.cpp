@@ -88,6 +88,7 @@ bool TextView::append(const std::function<bool()> &intoStore)
 // Appended lines wait for the picture; what an edit left is on screen as it is drawn next.
 void TextView::StoreChanged(kx4::StoreChange change)
 {
+    change == kx4::StoreChange::Edited ? m_widest.Edited(m_store) : m_widest.Appended(m_store);
     if (change == kx4::StoreChange::Edited) {
         m_paintedLines = m_store.LineCount();
         m_paintedBytes = m_store.ByteSize();
@@ -104,6 +105,7 @@ void TextView::Clear(bool keep)
     const std::string removed = QAccessible::isActive() && m_store.ByteSize() <= kAccessibleNotice
         ? m_store.Bytes(0, m_store.ByteSize()) : std::string();
     keep ? m_store.ClearKeeping() : m_store.Clear();
+    m_widest.Edited(m_store); // a clear that keeps tells no reader
     m_caret = m_anchor = 0;
     m_firstLine = 0;
     m_xOffset = 0;
@@ -127,6 +129,7 @@ bool TextView::UndoClear()
         QApplication::beep();
         return false;
     }
+    m_widest.Edited(m_store);
     const qint64 added = m_store.ByteSize() - sizeBefore;
     m_caret += added;
     m_anchor += added;
@@ -252,12 +255,30 @@ bool TextView::Following() const
     return m_follow.Follows(HasSelection());
 }
 
-// The longest line a device sends, or the caret's column if the operator made a longer one.
+// The widest line held (and its hex when shown), or the caret's column and the caret's cell
+// past a longer line being edited.
 int TextView::textWidth() const
 {
     const qint64 column = m_caret - m_store.LineStart(m_store.LineOf(m_caret));
-    const qint64 columns = std::max<qint64>(kWidestLine, column + 2);
+    qint64 columns = std::max<qint64>(m_widest.Columns(), column + 1);
+    if (m_hex)
+        columns = std::max(columns, hexColumn() + 3 * m_widest.Columns() - 1);
     return int(std::ceil(qreal(columns) * cells().CellWidth())) + 2 * kCellPad;
+}
+
+// Two cells past the widest line, so every line's hex starts in the same column.
+qint64 TextView::hexColumn() const
+{
+    return m_widest.Columns() + 2;
+}
+
+void TextView::ShowHex(bool shown)
+{
+    if (shown == m_hex)
+        return;
+    m_hex = shown;
+    syncBars();
+    viewport()->update();
 }
 
 void TextView::useFont()
@@ -392,7 +413,8 @@ void TextView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
     const kx4::RowPainter::Frame frame{m_firstLine, viewport()->width(), m_xOffset, Selection(),
-                                       m_caret,     hasFocus() && m_caretShown, m_preedit};
+                                       m_caret,     hasFocus() && m_caretShown, m_preedit,
+                                       m_hex ? hexColumn() : 0};
     m_painter.Paint(painter, palette(), frame, event->rect());
 }
 

@@ -65,6 +65,7 @@
 
 #include "textview/followrule.h"
 #include "textview/rowpainter.h"
+#include "textview/widestline.h"
 #include "textview/textstore.h"
 
 #include "platform/arrivaltime.h"
@@ -84,6 +85,7 @@ inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line sh
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 // No device line is longer than the interpreter's line buffer: the view scrolls that far.
 inline constexpr int kWidestLine = int(kLineBufferSize);
+inline constexpr qint64 kRemeasureBytes = 8 << 20; // an edit has the widest line found again up to here
 inline constexpr int kArrivalTimeCells = kx4::kClockTextCells;
 
 class TextView final : public QAbstractScrollArea, private kx4::StoreReader {
@@ -136,6 +138,8 @@ public:
     void SetMargin(int characters, MarginText text);
     QString MarginTextAt(qint64 line) const;
     static QString ArrivalTime(qint64 stamp);
+    void ShowHex(bool shown);
+    bool HexShown() const { return m_hex; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -175,6 +179,7 @@ private:
     void keepNewestInView();
     void catchUpWhenFollowing();
     int textWidth() const;
+    qint64 hexColumn() const;
     qint64 bottomFirstLine() const;
     void ensureCaretVisible();
     void operatorScrolled();
@@ -197,6 +202,8 @@ private:
     kx4::RowPainter m_painter{m_store};
     QFont m_baseFont;
     int m_zoom = 0;
+    kx4::WidestLine m_widest{kRemeasureBytes, kWidestLine};
+    bool m_hex = false; // each line's bytes also as hex, beside the text
 
     qint64 m_caret = 0;
     qint64 m_anchor = 0;

@@ -223,6 +223,9 @@ private slots:
         QTRY_COMPARE(screenMargin(*c.f.form, v), renderedMargin(v));
         QVERIFY(marginInked(v, 79));
 
+        // The view scrolls sideways only over a line wider than it.
+        QVERIFY(c.send(at(10, 0, 9, 0), QByteArray(200, 'w') + "\r\n", QString(200, QLatin1Char('w'))));
+        QTRY_VERIFY(v.horizontalScrollBar()->isVisible() && !v.PictureDue());
         const QImage before = renderedMargin(v);
         v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum());
         QVERIFY(v.horizontalScrollBar()->value() > 0);

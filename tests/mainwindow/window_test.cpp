@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(captions(1), (QStringList{"&Undo Clear View", "", "Cu&t", "&Copy", "&Paste", "Select &All", "",
                                            "&Find...", "Find &Next", "Find Pre&vious", "", "C&lear View"}));
         QCOMPARE(captions(2),
-                 (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "NMEA at a &Glance", "&Show Arrival Times"}));
+                 (QStringList{"&Zoom In", "Z&oom Out", "&Normal Size", "", "NMEA at a &Glance", "Show Bytes as &Hex", "&Show Arrival Times"}));
         QCOMPARE(captions(3), (QStringList{"&Connect", "&Setup...", "&Reconnect automatically", "",
                                            "&Device commands"}));
         const QAction *reconnect = bar[3]->menu()->actions().value(2);

@@ -199,6 +199,88 @@ private slots:
         QVERIFY(coloursIn(image, r.cell(0, 0)).contains(rgb(r.colours, QPalette::Text)));
         QVERIFY(r.cell(0, 0).left() > margin);
     }
+
+    // Each control byte's box holds its own letters or hex digits, in the control colour: two
+    // control bytes never look alike, nor like a character, and a selected one takes the
+    // selection's text colour.
+    void controlBytesAreToldApart()
+    {
+        const std::string line = std::string("\x1b\x09\x0d\x00\x7f\x85\x86", 7) + "AE";
+        Rows r({{line, kNoStamp}, {line, kNoStamp}});
+        QCOMPARE(r.painter.Cells().BoxText(0x1b), std::string_view("EC"));
+        QCOMPARE(r.painter.Cells().BoxText(0x09), std::string_view("HT"));
+        QCOMPARE(r.painter.Cells().BoxText(0x00), std::string_view("NU"));
+        QCOMPARE(r.painter.Cells().BoxText(0x7f), std::string_view("DT"));
+        QCOMPARE(r.painter.Cells().BoxText(0x85), std::string_view("85"));
+        QCOMPARE(r.painter.Cells().BoxText('A'), std::string_view());
+        kx4::RowPainter::Frame frame = frameOf(400);
+        frame.selection = {r.store.LineStart(1), r.store.LineStart(1) + 1};
+        const QImage image = r.paint(frame, 2);
+        const auto cellImage = [&](int row, qint64 column) { return image.copy(r.cell(row, column)); };
+        for (qint64 a = 0; a < qint64(line.size()); ++a)
+            for (qint64 b = a + 1; b < qint64(line.size()); ++b)
+                QVERIFY2(cellImage(0, a) != cellImage(0, b), qPrintable(QStringLiteral("cells %1 and %2").arg(a).arg(b)));
+        const QRgb control = kx4::ControlByteColour(r.colours).rgb();
+        for (qint64 column = 0; column < 7; ++column) {
+            const QSet<QRgb> found = coloursIn(image, r.cell(0, column));
+            QVERIFY2(found.contains(control), qPrintable(QString::number(column)));
+            QVERIFY(!found.contains(rgb(r.colours, QPalette::Text)));
+        }
+        QVERIFY(!coloursIn(image, r.cell(0, 7)).contains(control));
+        const QSet<QRgb> selected = coloursIn(image, r.cell(1, 0));
+        QVERIFY(selected.contains(rgb(r.colours, QPalette::HighlightedText)));
+        QVERIFY(!selected.contains(control));
+    }
+
+    // The control colour reads as small text on the paper (4.5:1), light and dark, and is a
+    // colour of its own beside the text and the find's marks.
+    void controlColourStandsOnThePaper_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("highlight");
+        QTest::newRow("light") << QColor(255, 255, 255) << QColor(0, 0, 0) << QColor(0x30, 0x8c, 0xc6);
+        QTest::newRow("light, grey selection") << QColor(0xf0, 0xf0, 0xf0) << QColor(0x20, 0x20, 0x20) << QColor(0xa0, 0xa0, 0xa0);
+        QTest::newRow("dark") << QColor(0x20, 0x22, 0x24) << QColor(0xe0, 0xe1, 0xe2) << QColor(0x30, 0x50, 0x90);
+        QTest::newRow("dark, grey selection") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xd4, 0xd4, 0xd4) << QColor(0x60, 0x60, 0x60);
+    }
+    void controlColourStandsOnThePaper()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(QColor, highlight);
+        QPalette colours;
+        colours.setColor(QPalette::Base, base);
+        colours.setColor(QPalette::Text, text);
+        colours.setColor(QPalette::Highlight, highlight);
+        const QColor control = kx4::ControlByteColour(colours);
+        QVERIFY2(kx4::ContrastRatio(control, base) >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2: %3:1").arg(control.name(), base.name()).arg(kx4::ContrastRatio(control, base))));
+        QVERIFY2(control.toHsv().hsvSaturation() >= 100, qPrintable(control.name())); // not grey as the text
+        const int hues = std::abs(control.toHsv().hsvHue() - kx4::MatchMarkColour(colours).toHsv().hsvHue());
+        QVERIFY2(std::min(hues, 360 - hues) >= 60, qPrintable(control.name() + " beside the marks"));
+    }
+
+    // With a hex column, each line's bytes are drawn from there as "24 47 0D": the same cells as
+    // that text drawn as a line; without one nothing is drawn past the line.
+    void hexDrawnFromItsColumn()
+    {
+        QCOMPARE(kx4::HexOf(std::string_view("$G\r", 3)), std::string("24 47 0D"));
+        QCOMPARE(kx4::HexOf(std::string_view("\0\xff", 2)), std::string("00 FF"));
+        QCOMPARE(kx4::HexOf({}), std::string());
+        Rows bytes({{std::string("$G\r", 3), kNoStamp}});
+        Rows spelt({{"      24 47 0D", kNoStamp}});
+        kx4::RowPainter::Frame frame = frameOf(400);
+        const QImage plain = bytes.paint(frame, 1);
+        frame.hexColumn = 6;
+        const QImage hex = bytes.paint(frame, 1);
+        const QImage expected = spelt.paint(frameOf(400), 1);
+        for (qint64 column = 6; column < 14; ++column) {
+            QCOMPARE(hex.copy(bytes.cell(0, column)), expected.copy(spelt.cell(0, column)));
+            QCOMPARE(coloursIn(plain, bytes.cell(0, column)), QSet<QRgb>{rgb(bytes.colours, QPalette::Base)});
+        }
+        QCOMPARE(hex.copy(bytes.cell(0, 0)), plain.copy(bytes.cell(0, 0)));
+    }
 };
 
 QTEST_MAIN(RowPainterTest)

@@ -447,6 +447,39 @@ private slots:
         QVERIFY(asked.contains(QString()));
         QVERIFY(v.CellRect(v.Store().LineStart(v.FirstVisibleLine())).left() >= textLeft + 11 * v.CellRect(0).width());
     }
+
+    // The horizontal scroll bar shows only while a line is wider than the view: a long line
+    // arriving or typed brings it, a clear or an edit that takes the long line away hides it.
+    void theSidewaysBarShowsOnlyForALineWiderThanTheView()
+    {
+        TextView &v = view(0, 5); // 600 pixels wide, short lines
+        QScrollBar &bar = *v.horizontalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(!v.PictureDue(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 30000);
+        const int fitting = v.viewport()->width() / v.CellRect(0).width() - 2;
+        (void)v.AppendLine(std::string(std::size_t(fitting), 'w'));
+        QTRY_VERIFY_WITH_TIMEOUT(!v.PictureDue(), 30000);
+        QVERIFY(!bar.isVisible()); // the bar's row of its own is hidden, and with it the bar
+        (void)v.AppendLine(std::string(150, 'w'));
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), 30000);
+        QVERIFY(bar.maximum() > 0);
+
+        v.Clear(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 30000);
+        QVERIFY(v.UndoClear());
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), 30000);
+
+        // Selecting the long line and deleting it takes the width with it.
+        const qint64 last = v.Store().LineCount() - 2;
+        v.SetSelection(v.Store().LineStart(last), v.Store().LineEnd(last));
+        key(v, Qt::Key_Delete);
+        QCOMPARE(v.Store().LineAt(last).bytes, std::string_view());
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.isVisible(), 30000);
+
+        key(v, Qt::Key_End, ctrl);
+        QTest::keyClicks(&v, QString(150, QLatin1Char('t')));
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isVisible(), 30000);
+    }
 };
 
 int main(int argc, char **argv)
