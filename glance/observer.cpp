@@ -143,6 +143,8 @@ void Observer::work()
                         [this] { return m_stopping || m_queued >= kWakeBytes; });
         if (m_stopping)
             return;
+        if (m_queue.empty()) // Start or Reset emptied it while the batches gathered
+            continue;
         taken.swap(m_queue);
         const qint64 takenBytes = m_queued;
         const quint64 generation = m_generation;
@@ -160,6 +162,8 @@ void Observer::work()
 
 void Observer::observe(std::vector<Queued> &taken, quint64 generation)
 {
+    if (taken.empty())
+        return;
     std::optional<std::pair<qint64, qint64>> txbuf; // count, at
     // One batch under the lock at a time: a snapshot waits for one batch at most, not a flood.
     for (const Queued &batch : taken) {

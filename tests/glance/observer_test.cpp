@@ -85,6 +85,20 @@ TEST(Observer, AFullQueueLeavesBatchesOutAndCountsTheirBytes)
     EXPECT_EQ(snapshot.lastBatchMs, 1030) << "a batch left out still arrived";
 }
 
+// A Reset while the worker lets batches gather empties the queue under it: the worker then has
+// nothing to observe and waits again (it observed an empty take, past its end, under ASan).
+TEST(Observer, AResetWhileBatchesGatherLeavesTheWorkerNothingToObserve)
+{
+    std::atomic<qint64> now{1000};
+    Observer observer([&now] { return now.load(); }, ObserverLimits{qint64(8) << 20, 200});
+    observer.Start(LineFraming{});
+    observer.Feed(Batch{"$GPGGA,dropped\n", 0, 1010});
+    observer.Reset();
+    observer.Feed(Batch{"abc\n", 0, 1020});
+    ASSERT_TRUE(observer.Drain(30000));
+    EXPECT_EQ(observer.SummaryJson(), roomJson("abc\n", 9600));
+}
+
 TEST(Observer, StartAndResetCountAfreshAndAReconnectDoesNot)
 {
     Clocked c;
