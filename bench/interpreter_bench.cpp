@@ -3,6 +3,7 @@
 // NMEA sentences with their checksums in the lines mode. The counter
 // allocs_per_batch shows that the per-byte path allocates nothing.
 
+#include "tests/support/countingnew.h"
 #include "platform/clock.h"
 #include "platform/exceptionsink.h"
 #include "platform/shellopener.h"
@@ -18,8 +19,6 @@
 #include <string>
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 // A benchmark's stream never fails: a failure would measure the wrong path.
 class AbortingSink final : public ExceptionSink {
@@ -60,7 +59,7 @@ void interpretStream(benchmark::State &state, const std::string &stream,
     interpreter.SetMode(mode);
 
     std::size_t at = 0;
-    const long allocationsBefore = g_allocations.load();
+    const std::size_t allocationsBefore = kx4::test::Allocations();
     for (auto _ : state) {
         interpreter.Interpret(stream.data() + at, kBatch);
         at = (at + kBatch) % (stream.size() - kBatch);
@@ -70,7 +69,7 @@ void interpretStream(benchmark::State &state, const std::string &stream,
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBatch));
     state.counters["allocs_per_batch"] = benchmark::Counter(
-        double(g_allocations.load() - allocationsBefore) / double(state.iterations()));
+        double(kx4::test::Allocations() - allocationsBefore) / double(state.iterations()));
 }
 
 void BM_InterpretNmeaText(benchmark::State &state)
@@ -100,23 +99,5 @@ void BM_InterpretNmeaChecksumsLines(benchmark::State &state)
 BENCHMARK(BM_InterpretNmeaChecksumsLines);
 
 } // namespace
-
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

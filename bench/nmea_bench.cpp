@@ -2,6 +2,7 @@
 // the port would hand them: bytes per second on one core. The counter allocs_per_piece shows
 // that judging a line allocates nothing once the stream's types are known.
 
+#include "tests/support/countingnew.h"
 #include "nmea/sentenceroom.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr std::size_t kPiece = 4096;
 
@@ -48,19 +47,19 @@ void BM_SentenceRoomOverLogs(benchmark::State &state)
     kx4::nmea::SentenceRoom room;
     std::size_t at = 0;
     long pieces = 0;
-    long allocationsBefore = 0;
+    std::size_t allocationsBefore = 0;
     for (auto _ : state) {
         room.Feed(std::string_view(logs).substr(at, kPiece));
         at += kPiece;
         if (at >= logs.size())
             at = 0;
         if (++pieces == 64)
-            allocationsBefore = g_allocations.load(); // past the first pass's new types
+            allocationsBefore = kx4::test::Allocations(); // past the first pass's new types
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPiece));
     if (pieces > 64)
         state.counters["allocs_per_piece"] = benchmark::Counter(
-            double(g_allocations.load() - allocationsBefore) / double(pieces - 64));
+            double(kx4::test::Allocations() - allocationsBefore) / double(pieces - 64));
 }
 BENCHMARK(BM_SentenceRoomOverLogs);
 
@@ -78,21 +77,5 @@ void BM_FiguresAndShown(benchmark::State &state)
 BENCHMARK(BM_FiguresAndShown);
 
 } // namespace
-
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // A long stream is judged in constant memory: after the first minute of sentences, feeding
 // more allocates nothing and the room holds no more than it did.
 
+#include "tests/support/countingnew.h"
 #include "sentencetext.h"
 
 #include <gtest/gtest.h>
@@ -8,26 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace kx4::nmea::test {
 namespace {
@@ -75,9 +56,9 @@ TEST(ConstantMemory, FeedingMoreAllocatesNothing)
     FeedInPieces(room, Seconds(kStart, 60));
     const std::size_t retained = room.RetainedBytesForTest();
     const std::string more = Seconds(kStart + 60, kMore);
-    const std::size_t before = allocations.load();
+    const std::size_t before = kx4::test::Allocations();
     FeedInPieces(room, more);
-    EXPECT_EQ(allocations.load() - before, 0u) << more.size() << " bytes fed";
+    EXPECT_EQ(kx4::test::Allocations() - before, 0u) << more.size() << " bytes fed";
     EXPECT_EQ(room.RetainedBytesForTest(), retained);
     const Summary figures = room.Figures("test", std::nullopt);
     EXPECT_EQ(figures.utc.epochs, 60 + kMore);
