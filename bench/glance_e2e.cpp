@@ -7,8 +7,8 @@
 //    (target: at most 10 ms).
 // 2. A receiver at 115,200 baud: a developers' capture (KX4_NMEA_DIR, ublox-8.log) looped at the
 //    line's byte rate for 20 s (KX4_BENCH_SECONDS); the UI thread's CPU time as a share of one
-//    core, with the panel hidden, shown, and shown in a minimised window (targets: shown adds at
-//    most 0.3 % of a core over hidden, minimised at most 0.1 %). The feeder writes from a thread
+//    core, with the panel hidden and shown, in a window shown and minimised (targets: shown adds
+//    at most 0.3 % of a core over hidden, in a minimised window at most 0.1 %). The feeder writes from a thread
 //    of its own and the observer's thread does the same work in every variant: neither counts.
 
 #include "bench/pings.h"
@@ -34,17 +34,21 @@ namespace {
 const qint64 kFloodBytes = (qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") : 50) * 1000LL * 1000;
 const int kLineSeconds = qEnvironmentVariableIntValue("KX4_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_SECONDS") : 20;
 
-enum class Panel { Hidden, Shown, Minimised };
+enum class Panel { Hidden, Shown, MinimisedHidden, MinimisedShown };
 
 const char *nameOf(Panel panel)
 {
     switch (panel) {
     case Panel::Shown: return "shown";
-    case Panel::Minimised: return "shown, window minimised";
+    case Panel::MinimisedHidden: return "hidden, window minimised";
+    case Panel::MinimisedShown: return "shown, window minimised";
     case Panel::Hidden: break;
     }
     return "hidden";
 }
+
+bool shown(Panel panel) { return panel == Panel::Shown || panel == Panel::MinimisedShown; }
+bool minimised(Panel panel) { return panel == Panel::MinimisedHidden || panel == Panel::MinimisedShown; }
 
 // Runs the event loop, without spinning, until `ended` says so (looked at every `everyMs`).
 void runUntil(const std::function<bool()> &ended, int everyMs)
@@ -73,9 +77,9 @@ struct Window {
     explicit Window(Panel panel)
     {
         form.SetCommandMode(CommandMode::Lines);
-        form.ShowGlance(panel != Panel::Hidden);
+        form.ShowGlance(shown(panel));
         form.show();
-        if (panel == Panel::Minimised)
+        if (minimised(panel))
             form.showMinimized();
         TComPortSettings settings = form.Port().Settings();
         settings.Port = device.SlavePath();
@@ -203,13 +207,20 @@ int main(int argc, char **argv)
         std::printf("115200 baud: no capture at %s, not measured\n", KX4_NMEA_DIR);
         return 0;
     }
-    double share[3] = {};
-    for (Panel panel : {Panel::Hidden, Panel::Shown, Panel::Minimised, Panel::Hidden}) {
+    // Each variant twice, in mirrored order, and the lower of its two: a busy machine only ever
+    // adds. A minimised window paints no view either, so minimised is weighed against minimised.
+    double share[4] = {};
+    const Panel order[] = {Panel::Hidden, Panel::Shown, Panel::MinimisedHidden, Panel::MinimisedShown,
+                           Panel::MinimisedShown, Panel::MinimisedHidden, Panel::Shown, Panel::Hidden};
+    for (Panel panel : order) {
         const double s = lineRate(nmea, panel);
         std::printf("115200 baud, panel %s: %.2f %% of a core\n", nameOf(panel), s);
-        share[int(panel)] = panel == Panel::Hidden && share[0] > 0 ? std::min(share[0], s) : s;
+        double &kept = share[int(panel)];
+        kept = kept > 0 ? std::min(kept, s) : s;
     }
-    std::printf("115200 baud: the panel shown adds %.2f %% of a core (target <= 0.3), minimised %.2f %% (target <= 0.1)\n",
-                share[1] - share[0], share[2] - share[0]);
+    std::printf("115200 baud: the panel shown adds %.2f %% of a core (target <= 0.3), in a minimised window %.2f %% "
+                "(target <= 0.1)\n",
+                share[int(Panel::Shown)] - share[int(Panel::Hidden)],
+                share[int(Panel::MinimisedShown)] - share[int(Panel::MinimisedHidden)]);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,8 +17,8 @@ namespace kx4::glance {
 
 namespace {
 
-constexpr int kDataIntervalMs = 500;
-constexpr int kAgeIntervalMs = 1000;
+constexpr int kTickMs = 500;
+constexpr qint64 kAgeAfterMs = 1000;
 
 QToolButton *titleButton(QWidget *parent, QAction *action)
 {
@@ -44,15 +45,10 @@ GlancePanel::GlancePanel(GlanceSource &source, QWidget *parent)
     addAction(m_reset);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     setTitleBarWidget(titleRow());
-    setWidget(contents());
+    setWidget(scrolled(contents()));
     watchPaints(this);
-    m_dataTimer.setInterval(kDataIntervalMs);
-    m_ageTimer.setInterval(kAgeIntervalMs);
-    connect(&m_dataTimer, &QTimer::timeout, this, [this] {
-        if (m_source.Version() != m_shownVersion)
-            Refresh();
-    });
-    connect(&m_ageTimer, &QTimer::timeout, this, [this] { Refresh(); });
+    m_tick.setInterval(kTickMs);
+    connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
 }
 
 QWidget *GlancePanel::titleRow()
@@ -114,6 +110,43 @@ QWidget *GlancePanel::contents()
     return area;
 }
 
+// The rows in a scroll area: a value whose text changes lays out the rows alone, never the window
+// around them, and at a large scale they stay reachable in a short window. The area asks for
+// the rows' own width, and the window is laid out again only when that changes (the bars' count).
+QWidget *GlancePanel::scrolled(QWidget *area)
+{
+    m_scroll = new RowsArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(area);
+    return m_scroll;
+}
+
+QSize RowsArea::sizeHint() const
+{
+    return withScrollBar(widget()->sizeHint(), QScrollArea::sizeHint());
+}
+
+QSize RowsArea::minimumSizeHint() const
+{
+    return withScrollBar(widget()->minimumSizeHint(), QScrollArea::minimumSizeHint());
+}
+
+QSize RowsArea::withScrollBar(const QSize &rows, const QSize &area) const
+{
+    return {rows.width() + verticalScrollBar()->sizeHint().width(), area.height()};
+}
+
+void RowsArea::FollowRowsWidth()
+{
+    const int width = widget()->sizeHint().width();
+    if (width == m_width)
+        return;
+    m_width = width;
+    updateGeometry();
+}
+
 void GlancePanel::watchPaints(QWidget *widget)
 {
     widget->installEventFilter(this);
@@ -159,22 +192,29 @@ bool GlancePanel::looked() const
 void GlancePanel::showEvent(QShowEvent *event)
 {
     QDockWidget::showEvent(event);
-    m_dataTimer.start();
-    m_ageTimer.start();
+    m_tick.start();
     Refresh();
 }
 
 void GlancePanel::hideEvent(QHideEvent *event)
 {
-    m_dataTimer.stop();
-    m_ageTimer.stop();
+    m_tick.stop();
     QDockWidget::hideEvent(event);
+}
+
+// A refresh for new figures ages the old ones too: the separate once-a-second refresh is only
+// needed while nothing new arrives.
+void GlancePanel::tick()
+{
+    if (m_source.Version() != m_shownVersion || !m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kAgeAfterMs)
+        Refresh();
 }
 
 void GlancePanel::Refresh()
 {
     if (!looked())
         return;
+    m_sinceRefresh.start();
     m_shownVersion = m_source.Version();
     const GlanceSnapshot snapshot = m_source.Snapshot();
     display(TextsOf(snapshot), snapshot);
@@ -192,8 +232,10 @@ void GlancePanel::display(const GlanceTexts &texts, const GlanceSnapshot &snapsh
         value.setAccessibleDescription(row.value);
         value.setEnabled(!row.stale);
     }
-    if (m_bars->Show(snapshot.epoch, snapshot.nowMs, texts.bars))
+    if (m_bars->Show(snapshot.epoch, snapshot.nowMs, texts.bars)) {
         ++m_updates;
+        m_scroll->FollowRowsWidth();
+    }
     if (!m_shownOnce || texts.warning != m_shown.warning) {
         ++m_updates;
         applyWarningColour();

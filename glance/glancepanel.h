@@ -3,9 +3,9 @@
 // the signal bars and the link warning in one amber line. Its title row holds Copy summary,
 // Reset and a close button; its context menu Copy summary and Reset.
 //
-// - It takes its figures from a GlanceSource at most twice a second, and only when the source
-//   says something changed, plus once a second to age them (values older than 3 s greyed, the
-//   "Fix for" time running on) even when nothing arrives. A row or the bars repaint only when
+// - It takes its figures from a GlanceSource at most twice a second, when the source says
+//   something changed, or when a second has passed without, to age them (values older than 3 s
+//   greyed, the "Fix for" time running on) even when nothing arrives. A row or the bars repaint only when
 //   what they show changed. Hidden or in a minimised window it takes nothing and paints nothing.
 // - Every value is a QLabel whose accessible name is its row's name and whose text (and
 //   accessible description) is the value; a greyed value is a disabled label.
@@ -14,6 +14,8 @@
 #include "glance/glancetexts.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <array>
@@ -25,6 +27,20 @@ class QToolButton;
 namespace kx4::glance {
 
 class SignalBars;
+
+// The scroll area of the panel's rows: as wide as the rows ask, with room for its scroll bar.
+class RowsArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Asks the window for a new layout when the rows' width changed since the last call.
+    void FollowRowsWidth();
+
+private:
+    QSize withScrollBar(const QSize &rows, const QSize &area) const;
+    int m_width = -1;
+};
 
 class GlancePanel final : public QDockWidget {
     Q_OBJECT
@@ -63,13 +79,16 @@ protected:
 private:
     QWidget *titleRow();
     QWidget *contents();
+    QWidget *scrolled(QWidget *area);
     void watchPaints(QWidget *widget);
     void display(const GlanceTexts &texts, const GlanceSnapshot &snapshot);
     void applyWarningColour();
     bool looked() const; // shown in a window that is not minimised
+    void tick();
 
     GlanceSource &m_source;
     std::array<QLabel *, kRowCount> m_values{};
+    RowsArea *m_scroll = nullptr;
     SignalBars *m_bars = nullptr;
     QLabel *m_warning = nullptr;
     QToolButton *m_copyButton = nullptr;
@@ -77,8 +96,8 @@ private:
     QToolButton *m_closeButton = nullptr;
     QAction *m_copy = nullptr;
     QAction *m_reset = nullptr;
-    QTimer m_dataTimer; // at most twice a second, when the source changed
-    QTimer m_ageTimer;  // once a second, whatever arrived
+    QTimer m_tick;                // twice a second: new figures, or a second since the last refresh
+    QElapsedTimer m_sinceRefresh; // host monotonic time
     quint64 m_shownVersion = 0;
     bool m_shownOnce = false;
     GlanceTexts m_shown;

@@ -47,9 +47,11 @@ bool SignalBars::Show(const nmea::EpochView &epoch, qint64 nowMs, const QString 
         setAccessibleDescription(description);
     if (bars == m_bars && leftOut == m_leftOut)
         return false;
+    const bool count = bars.size() != m_bars.size() || leftOut != m_leftOut;
     m_bars = std::move(bars);
     m_leftOut = leftOut;
-    updateGeometry();
+    if (count)
+        updateGeometry(); // the width asked for follows the bars' count alone
     update();
     return true;
 }

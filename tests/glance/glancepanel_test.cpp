@@ -234,6 +234,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(s.panel->PaintCount() > paints, 30000);
     }
 
+    // A figure that changes (a count that gains a digit, a row that wraps once more) lays out the
+    // panel's rows alone: the window around it and its view keep their layout.
+    void aChangingFigureNeverRelaysOutTheWindow()
+    {
+        Shown s;
+        s.source.Set(receiving(s.source.now));
+        QTRY_COMPARE_WITH_TIMEOUT(AccessibleValue(s.window, "Fix"), QStringLiteral("3D · DGPS"), 30000);
+        QApplication::processEvents();
+        struct LayoutRequests final : QObject {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                seen += event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        s.window.installEventFilter(&requests);
+        s.panel->installEventFilter(&requests);
+        const QRect view = s.window.centralWidget()->geometry();
+        GlanceSnapshot next = receiving(s.source.now);
+        next.sentences.good = 123456789;
+        next.notNmea = 987654321;
+        s.source.Set(next);
+        QTRY_VERIFY_WITH_TIMEOUT(AccessibleValue(s.window, "Sentences").startsWith(QStringLiteral("123456789 good")), 30000);
+        QApplication::processEvents();
+        QCOMPARE(requests.seen, 0);
+        QCOMPARE(s.window.centralWidget()->geometry(), view);
+    }
+
     void copySummaryAndResetByTheirButtons()
     {
         Shown s;

@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -86,12 +85,6 @@ QJsonObject programSummaryOf(const QString &record)
 }
 
 // "G04 31; G06 —" as "G04 dB; G06 —".
-QString withoutStrengths(QString bars)
-{
-    static const QRegularExpression strength(QStringLiteral("([A-Z][0-9]+) [0-9]+"));
-    return bars.replace(strength, QStringLiteral("\\1 dB"));
-}
-
 QJsonObject withoutFile(QJsonObject summary)
 {
     summary.remove(QStringLiteral("file"));
@@ -173,12 +166,11 @@ private slots:
         QFETCH(QString, satellites);
         QFETCH(QString, sentences);
         QFETCH(QString, bars);
-        f.form->Glance().Refresh();
+        // The last epoch is still open when the play ends: the panel shows the one before until
+        // the last has been quiet a while, and then the last, whatever the batches' cuts.
+        QTRY_COMPARE_WITH_TIMEOUT((f.form->Glance().Refresh(), AccessibleBars(*f.form)), bars, 30000);
         QCOMPARE(AccessibleValue(*f.form, QStringLiteral("Satellites")), satellites);
         QCOMPARE(AccessibleValue(*f.form, QStringLiteral("Sentences")), sentences);
-        // Which epoch's strengths the bars hold when the play ends depends on how the batches
-        // fell: the satellites, their order and which are used do not.
-        QCOMPARE(withoutStrengths(AccessibleBars(*f.form)), withoutStrengths(bars));
     }
 };
 
