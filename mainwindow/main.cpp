@@ -56,7 +56,8 @@ int main(int argc, char *argv[])
 {
     // Each thread's own heap arena reserves 64 MiB of address space; Qt's painting threads would
     // take several under an address-space limit that the view's bytes should have. Two suffice:
-    // the window's and the recorder's writer.
+    // the window's, and one shared by the recorder's writer and the observer's worker, which
+    // mostly read the batches the window made.
     mallopt(M_ARENA_MAX, 2);
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
