@@ -170,5 +170,5 @@ private:
     std::optional<int> m_waitFailure;    // shown once an attempt failed otherwise than the last
     bool m_checksumSavesNoticed = false; // since the port opened
     std::optional<LinkStatus> m_shownAtOnce; // for the state told next
-    ConnectionState m_told;                  // the state told last, without its status
+    ConnectionState m_told;                  // the state told last, without shownAtOnce
 };

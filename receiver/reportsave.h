@@ -64,6 +64,7 @@ private:
     bool RoomForReport(const QString &folder) const;
     // Asks the desktop to open the report `name` of `kind` in the directory.
     void Open(ReportKind kind, const QString &name);
+    // Appends the confirmation lines of the report `name`.
     void Confirm(const QString &name);
 
     TextLines &m_lines;
