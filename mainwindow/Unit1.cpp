@@ -98,10 +98,7 @@ void TForm1::bindHandlers()
     connect(Exit1, &QAction::triggered, this, Guarded([this] { Exit1Click(Exit1); }));
     connect(Help1, &QAction::triggered, this, Guarded([this] { Help1Click(Help1); }));
     connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(&Timer1); }));
-    m_connection.OnOpenChanged = [this](bool open, std::optional<LinkStatus> status) {
-        showConnection(open, status);
-    };
-    m_connection.OnWaitingChanged = [this] { showStatusField(); };
+    m_connection.OnStateChanged = [this](const ConnectionState &state) { showConnection(state); };
     m_recorder.OnStopped = [this] { showRecording(); };
 }
 
@@ -172,12 +169,14 @@ void TForm1::bindCommandModes()
         connect(&item, &QAction::triggered, this, Guarded([this, mode] { SetCommandMode(mode); }));
     }
     CommandModeAction(GetCommandMode()).setChecked(true);
+    m_field.commands = GetCommandMode();
 }
 
 void TForm1::SetCommandMode(CommandMode mode)
 {
     m_connection.SetCommandMode(mode);
     CommandModeAction(mode).setChecked(true);
+    m_field.commands = mode;
     if (mode != CommandMode::Runs)
         m_field.checksumSaves = false; // the remedy is taken
     showStatusField();
@@ -187,6 +186,7 @@ void TForm1::bindKeys()
 {
     AssignMenuKeys({SaveViewAs1, Exit1, ClearView1, ZoomIn1, ZoomOut1, NormalSize1, Connect1, Setup1, Find1, FindNext1,
                     FindPrevious1, NmeaGlance1, UndoClear1, Cut1, Copy1, Paste1, SelectAll1, ShowBytesAsHex1});
+    m_field.connectKey = Connect1->shortcut().toString(QKeySequence::NativeText);
 }
 
 void TForm1::bindView()
@@ -238,15 +238,13 @@ void TForm1::Connect1Click(QObject *)
 }
 
 // The status line and the receiving flag are left to the timer; the field says the port was
-// closed for the dialog, and how to open it again, until it opens.
+// closed for the dialog, and how to open it again, until it opens. A port open or waited for
+// is closed by it, and the closed state the window is told is drawn with that.
 void TForm1::Setup1Click(QObject *)
 {
-    const bool closing = ComPort1.Connected() || m_connection.Reconnecting();
-    m_connection.PrepareForSetup();
-    if (closing) {
+    if (m_field.port)
         m_field.closedForSetup = true;
-        showStatusField();
-    }
+    m_connection.PrepareForSetup();
     ComPort1.ShowSetupDialog();
 }
 
@@ -280,6 +278,7 @@ void TForm1::StartRecording(const QString &path, RecordFormat format)
 void TForm1::showRecording()
 {
     RecordToFile1->setChecked(m_recorder.Recording());
+    m_field.recordingFile = m_recorder.Path();
     const QString refused = m_recorder.RefusedPath();
     if (!refused.isEmpty() && refused != m_field.refusedRecord)
         qInfo("Notice: not recording: another recording writes %s", qPrintable(refused));
@@ -287,20 +286,10 @@ void TForm1::showRecording()
     showStatusField();
 }
 
-// The field takes what the status line leaves of the window's width; what does not fit is
-// elided, and the tool tip has it all.
+// The field's pieces as they were last set; it takes what the status line leaves of the
+// window's width; what does not fit is elided, and the tool tip has it all.
 void TForm1::showStatusField()
 {
-    const bool waiting = m_connection.Reconnecting();
-    m_field.recordingFile = m_recorder.Path();
-    m_field.waiting = waiting;
-    const std::optional<int> failure = m_connection.WaitFailure();
-    m_field.waitFailure = failure ? QString::fromStdString(SystemError::Description(*failure))
-                                        + QStringLiteral(" (%1)").arg(*failure)
-                                  : QString();
-    m_field.connectKey = Connect1->shortcut().toString(QKeySequence::NativeText);
-    m_field.port = ComPort1.Connected() || waiting ? std::optional(ComPort1.Settings()) : std::nullopt;
-    m_field.commands = GetCommandMode();
     const QFontMetrics metrics = Label2->fontMetrics();
     const int room = width() - Label1->fontMetrics().horizontalAdvance(Label1->text()) - 3 * Label2->indent() - 8;
     const QString text =
@@ -358,16 +347,22 @@ void TForm1::Timer1Timer(QObject *)
     setStatusLine(statusText(m_connection.TakeStatus()));
 }
 
-// The one place where the connection's state becomes the caption and the status line.
-void TForm1::showConnection(bool open, std::optional<LinkStatus> status)
+// The one place where the connection's state becomes the caption, the status line and the
+// field's pieces of it; the field is drawn once, after the line it makes room for.
+void TForm1::showConnection(const ConnectionState &state)
 {
-    Connect1->setText(open ? kCaptionDisconnect : kCaptionConnect);
-    if (open) {
+    Connect1->setText(state.open ? kCaptionDisconnect : kCaptionConnect);
+    if (state.open) {
         m_field.checksumSaves = false; // told again once a connection
         m_field.closedForSetup = false;
     }
-    if (status)
-        setStatusLine(statusText(*status));
+    m_field.port = state.port;
+    m_field.waiting = state.waiting;
+    m_field.waitFailure = state.waitFailure ? QString::fromStdString(SystemError::Description(*state.waitFailure))
+                                                  + QStringLiteral(" (%1)").arg(*state.waitFailure)
+                                            : QString();
+    if (state.shownAtOnce)
+        Label1->setText(statusText(*state.shownAtOnce));
     showStatusField();
 }
 

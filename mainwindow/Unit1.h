@@ -1,7 +1,7 @@
 #pragma once
 // The main window: menu, text view, status line, status timer and the device's serial port.
 // Its handlers run on the UI thread only and hand the connection's work to ConnectionControl,
-// which also takes the port's data itself; the window only shows what that reports
+// which also takes the port's data itself; the window only shows the state that tells it
 // (showConnection, statusText). Failures go to its one exception log.
 
 #include "mainwindow/connectioncontrol.h"
@@ -142,7 +142,7 @@ private:
     void bindEditing();
     void showEditing();
     void placeOnScreen();
-    void showConnection(bool open, std::optional<LinkStatus> status);
+    void showConnection(const ConnectionState &state);
     void showRecording();
     void showStatusField();
     void setStatusLine(const QString &text);
@@ -161,7 +161,7 @@ private:
     Recorder m_recorder; // gets every batch read, before the connection interprets it
     kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it
     ConnectionControl m_connection;
-    ::StatusField m_field; // the notices; the other pieces are read when it is shown
+    ::StatusField m_field; // its pieces, each set where it changes; drawn by showStatusField
     ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
     kx4::glance::GlancePanel *m_glance; // right of the view, hidden until View -> NMEA at a Glance
 };

@@ -52,6 +52,11 @@ ConnectionControl::ConnectionControl(TComPort &port, TextLines &lines, ShellOpen
 
 void ConnectionControl::Toggle()
 {
+    changing([this] { toggle(); });
+}
+
+void ConnectionControl::toggle()
+{
     stopWaiting();
     if (m_port.Connected()) {
         closePort();
@@ -63,34 +68,40 @@ void ConnectionControl::Toggle()
 
 void ConnectionControl::ConnectAtStart()
 {
-    try {
-        Toggle();
-    } catch (const Exception &e) {
-        if (m_reconnect)
-            startWaiting(false, errorCodeOf(e));
-        throw;
-    }
+    changing([this] {
+        try {
+            toggle();
+        } catch (const Exception &e) {
+            if (m_reconnect)
+                startWaiting(false, errorCodeOf(e));
+            throw;
+        }
+    });
 }
 
 void ConnectionControl::PrepareForSetup()
 {
-    stopWaiting();
-    if (m_port.Connected()) {
-        closePort();
-        m_interpreter.DropPartialInput();
-        notify(false, std::nullopt);
-    } else {
-        m_interpreter.DropPartialInput();
-    }
+    changing([this] {
+        stopWaiting();
+        if (m_port.Connected()) {
+            closePort();
+            m_interpreter.DropPartialInput();
+            closed();
+        } else {
+            m_interpreter.DropPartialInput();
+        }
+    });
 }
 
 void ConnectionControl::CloseForExit()
 {
-    stopWaiting();
-    if (m_port.Connected()) {
-        closePort();
-        notify(false, std::nullopt);
-    }
+    changing([this] {
+        stopWaiting();
+        if (m_port.Connected()) {
+            closePort();
+            closed();
+        }
+    });
 }
 
 void ConnectionControl::ComPort1RxChar(QObject *, int Count)
@@ -114,10 +125,12 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
 // shown until the device is back, by the operator's Connect or by reconnection.
 void ConnectionControl::ComPort1ConnectionLost(QObject *, int ErrorCode)
 {
-    m_failures.Log(EComPort("Connection to the port was lost", ErrorCode));
-    showClosed();
-    if (m_reconnect)
-        startWaiting(true, ErrorCode);
+    changing([this, ErrorCode] {
+        m_failures.Log(EComPort("Connection to the port was lost", ErrorCode));
+        showClosed();
+        if (m_reconnect)
+            startWaiting(true, ErrorCode);
+    });
 }
 
 // A standard receiver in the runs mode saves a report every third sentence: the operator is
@@ -139,8 +152,6 @@ void ConnectionControl::startWaiting(bool afterLoss, int code)
     m_lastWaitCode = code;
     m_waitFailure.reset();
     m_retry.start();
-    if (OnWaitingChanged)
-        OnWaitingChanged();
 }
 
 void ConnectionControl::stopWaiting()
@@ -149,30 +160,32 @@ void ConnectionControl::stopWaiting()
         return;
     m_retry.stop();
     m_waitFailure.reset();
-    if (OnWaitingChanged)
-        OnWaitingChanged();
 }
 
 void ConnectionControl::SetReconnect(bool on)
 {
-    m_reconnect = on;
-    if (!on)
-        stopWaiting();
+    changing([this, on] {
+        m_reconnect = on;
+        if (!on)
+            stopWaiting();
+    });
 }
 
 // A device that is not back yet is the expected answer while waiting, so it is not logged.
 void ConnectionControl::attemptReconnect()
 {
-    ++m_attempts;
-    try {
-        open(m_waitingAfterLoss);
-    } catch (const Exception &e) {
-        noteFailedAttempt(e);
-        return;
-    }
-    stopWaiting();
-    if (m_waitingAfterLoss)
-        m_failures.Note("TComPort", "Connection to the port was restored");
+    changing([this] {
+        ++m_attempts;
+        try {
+            open(m_waitingAfterLoss);
+        } catch (const Exception &e) {
+            noteFailedAttempt(e);
+            return;
+        }
+        stopWaiting();
+        if (m_waitingAfterLoss)
+            m_failures.Note("TComPort", "Connection to the port was restored");
+    });
 }
 
 // A wait that fails as it began says nothing new; another answer (the device is back but
@@ -184,8 +197,6 @@ void ConnectionControl::noteFailedAttempt(const Exception &failure)
         return;
     m_lastWaitCode = code;
     m_waitFailure = code;
-    if (OnWaitingChanged)
-        OnWaitingChanged();
 }
 
 LinkStatus ConnectionControl::TakeStatus()
@@ -218,14 +229,15 @@ void ConnectionControl::open(bool reconnecting)
         else
             m_readers.observer->Start(kx4::LineFramingOf(m_port.Settings()));
     }
-    notify(true, LinkStatus::Connected);
+    m_shownAtOnce = LinkStatus::Connected;
 }
 
 // After a disconnect: no partial line or marker run survives, and the window says so at once.
 void ConnectionControl::showClosed()
 {
     m_interpreter.DropPartialInput();
-    notify(false, LinkStatus::NotConnected);
+    closed();
+    m_shownAtOnce = LinkStatus::NotConnected;
     m_receiving = false;
     m_lastRxChar.reset();
 }
@@ -242,10 +254,38 @@ void ConnectionControl::purgeBeforeClose()
                [this](const Exception &e) { m_failures.Log(e); });
 }
 
-void ConnectionControl::notify(bool open, std::optional<LinkStatus> shownAtOnce)
+void ConnectionControl::closed()
 {
-    if (!open && m_readers.observer)
+    if (m_readers.observer)
         m_readers.observer->Closed();
-    if (OnOpenChanged)
-        OnOpenChanged(open, shownAtOnce);
+}
+
+// A command's steps (stop waiting, open, close) are one change to the window: it is told the
+// state they leave once, at the end, whether the command succeeded or throws.
+void ConnectionControl::changing(const std::function<void()> &change)
+{
+    try {
+        change();
+    } catch (...) {
+        tellState();
+        throw;
+    }
+    tellState();
+}
+
+void ConnectionControl::tellState()
+{
+    ConnectionState state;
+    state.open = m_port.Connected();
+    state.waiting = Reconnecting();
+    state.waitFailure = m_waitFailure;
+    if (state.open || state.waiting)
+        state.port = m_port.Settings();
+    const std::optional<LinkStatus> shownAtOnce = std::exchange(m_shownAtOnce, std::nullopt);
+    if (state == m_told && !shownAtOnce)
+        return;
+    m_told = state;
+    state.shownAtOnce = shownAtOnce;
+    if (OnStateChanged)
+        OnStateChanged(state);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // ConnectionControl: the operator's control of the device's port, the port's received-data
 // handler with the interpreter and its report files, and the once-a-second status decision.
-// No widgets: the window maps what it reports onto its captions and status line, and is not on
-// the data path.
+// No widgets: the window draws what it is told (one ConnectionState a change) onto its caption,
+// status line and status field, and is not on the data path.
 //
 // Principles of operation
 // - Everything runs on the UI thread. The port's data goes straight to ComPort1RxChar here,
@@ -22,8 +22,8 @@
 //   same port with the same settings is tried once a second until it opens, and that open is
 //   a Connect, marked in the view with one entry ("TComPort", "Connection to the port was
 //   restored"), so two stretches of reception never run into each other unmarked. Failed
-//   attempts are not logged, but a failure other than the one before is told (OnWaitingChanged,
-//   WaitFailure) for the status field. Connect, Setup, Exit and switching it off end the waiting; a
+//   attempts are not logged, but a failure other than the one before is told (OnStateChanged,
+//   waitFailure) for the status field. Connect, Setup, Exit and switching it off end the waiting; a
 //   Connect then is an ordinary one. A port that cannot be opened at start (ConnectAtStart)
 //   is waited for the same way: the device may be plugged in later.
 //
@@ -59,13 +59,13 @@
 //                       confirmed in the view, not opened. Throws what the save throws.
 //   NextReportName(), ReportDirectory()
 //                       the name a CSV report would get now, and the folder reports go to.
-//   OnOpenChanged       called whenever the port opens or closes, with the status the
-//                       window shows at once, if any.
+//   OnStateChanged      called once at the end of each command or event that changed the
+//                       connection's state (open, waiting, why, the port, a status to show at
+//                       once), with the state it leaves; also when the command then throws.
 //   OnNotice            a notice for the operator, outside the view: in the runs mode a save
 //                       that standard NMEA checksums commanded, once a connection.
-//   OnWaitingChanged    called whenever waiting for the device begins or ends, and when
-//                       WaitFailure() changes.
 
+#include "mainwindow/connectionstate.h"
 #include "receiver/receiveinterpreter.h"
 #include "receiver/reportsave.h"
 
@@ -89,7 +89,6 @@ namespace kx4::glance {
 class Observer;
 }
 
-enum class LinkStatus { Receiving, Connected, NotConnected };
 enum class Notice { ChecksumSaves };
 
 // Who reads each batch beside the interpreter; either may be absent.
@@ -100,7 +99,7 @@ struct BatchReaders {
 
 class ConnectionControl {
 public:
-    using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
+    using StateChangedEvent = std::function<void(const ConnectionState &)>;
 
     static constexpr int kReconnectIntervalMs = 1000;
 
@@ -135,11 +134,13 @@ public:
     QString NextReportName() const { return m_reports.NextName(ReportKind::Csv); }
     const QString &ReportDirectory() const { return m_reports.Directory(); }
 
-    OpenChangedEvent OnOpenChanged;
+    StateChangedEvent OnStateChanged;
     std::function<void(Notice)> OnNotice;
-    std::function<void()> OnWaitingChanged;
 
 private:
+    void changing(const std::function<void()> &change);
+    void tellState();
+    void toggle();
     void open(bool reconnecting = false);
     void closePort();
     void purgeBeforeClose();
@@ -149,7 +150,7 @@ private:
     void noteFailedAttempt(const Exception &failure);
     void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
-    void notify(bool open, std::optional<LinkStatus> shownAtOnce);
+    void closed();
 
     TComPort &m_port;
     const Clock &m_clock;
@@ -168,4 +169,6 @@ private:
     int m_lastWaitCode = 0;              // the error of the last attempt, or of what began the wait
     std::optional<int> m_waitFailure;    // shown once an attempt failed otherwise than the last
     bool m_checksumSavesNoticed = false; // since the port opened
+    std::optional<LinkStatus> m_shownAtOnce; // for the state told next
+    ConnectionState m_told;                  // the state told last, without shownAtOnce
 };

@@ -275,10 +275,10 @@ QString ReceiveInterpreter::SaveReport(ReportKind kind)
 {
     // The command is over however the save ends: the next line starts clean instead of every
     // line feed retrying a save with a count stuck at 3.
-    const auto over = qScopeGuard([this] { m_state.ResetLineAndMarkers(); });
-    const QString name = m_reports.WriteAndOpen(kind);
+    const auto endCommand = [this] { m_state.ResetLineAndMarkers(); };
+    const auto over = qScopeGuard(endCommand);
+    // A text report's command ends before its confirmation lines, a CSV report's after them.
     if (kind == ReportKind::Text)
-        m_state.ResetLineAndMarkers();
-    m_reports.Confirm(name);
-    return name;
+        return m_reports.Save(kind, endCommand);
+    return m_reports.Save(kind);
 }

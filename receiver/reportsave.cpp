@@ -52,16 +52,18 @@ QString ReportSave::BaseName(ReportKind kind, const QDateTime &at)
            + FormatDateTime(kReportStampPattern, at, FormatSettings::Fallback()) + extension(kind);
 }
 
-QString ReportSave::Save(ReportKind kind)
+QString ReportSave::Save(ReportKind kind, const std::function<void()> &beforeConfirm)
 {
-    const QString name = WriteAndOpen(kind);
+    const QString name = WriteReport(*m_sink, m_directory, BaseName(kind, m_clock.Now()), Naming::FirstFree);
+    Open(kind, name);
+    if (beforeConfirm)
+        beforeConfirm();
     Confirm(name);
     return name;
 }
 
-QString ReportSave::WriteAndOpen(ReportKind kind)
+void ReportSave::Open(ReportKind kind, const QString &name)
 {
-    const QString name = WriteReport(*m_sink, m_directory, BaseName(kind, m_clock.Now()), Naming::FirstFree);
     // The file's full path: the process's current folder may be gone by now (removed and made
     // anew), and a name relative to it would open nothing.
     const QString path = QDir(m_directory).absoluteFilePath(name);
@@ -69,7 +71,6 @@ QString ReportSave::WriteAndOpen(ReportKind kind)
         m_opener.Open(path, QString());
     else
         m_opener.Open(QStringLiteral("write.exe"), path);
-    return name;
 }
 
 QString ReportSave::SaveAs(const QString &path, bool replace)

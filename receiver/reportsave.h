@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Clock;
@@ -33,12 +34,10 @@ public:
     // ...; an existing file is never replaced. Throws EFCreateError or EWriteError when the
     // file cannot be written, and EWriteError, writing nothing, when the report would leave
     // less than the free-space floor (freespace.h); a file that fails part way is removed.
-    // Nothing is then opened or confirmed. Save is WriteAndOpen, then Confirm: a caller that
-    // ends its command between the two calls them itself.
-    QString Save(ReportKind kind);
-    QString WriteAndOpen(ReportKind kind);
-    // Appends the confirmation lines: an empty line, then "file: <name> saved.".
-    void Confirm(const QString &name);
+    // Nothing is then opened or confirmed. The confirmation is an empty line, then "file:
+    // <name> saved."; `beforeConfirm`, when given, runs once the file is written and opened and
+    // before those lines are appended (a command that ends there, not after them).
+    QString Save(ReportKind kind, const std::function<void()> &beforeConfirm = {});
 
     // The operator's save: writes the view into the file `path`, written, synced and named as
     // a report is and under the same floor, and confirms it; nothing is opened. The name is
@@ -63,6 +62,10 @@ private:
                         Naming naming) const;
     // False when the report would leave less than the free-space floor in `folder`.
     bool RoomForReport(const QString &folder) const;
+    // Asks the desktop to open the report `name` of `kind` in the directory.
+    void Open(ReportKind kind, const QString &name);
+    // Appends the confirmation lines of the report `name`.
+    void Confirm(const QString &name);
 
     TextLines &m_lines;
     ShellOpener &m_opener;

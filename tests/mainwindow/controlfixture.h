@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // A real port on a real device, whose driver refuses the step a test names.
 struct StandInPort final : TComPort {
@@ -68,14 +69,25 @@ inline QString statusName(LinkStatus status)
     return QStringLiteral("NotConnected");
 }
 
+// "open Connected", "closed NotConnected", "closed" (status left to the tick), then ", waiting"
+// while waiting and ": 2" once an attempt failed otherwise; the port is left to the states.
+inline QString stateName(const ConnectionState &state)
+{
+    return QString(state.open ? "open" : "closed")
+           + (state.shownAtOnce ? " " + statusName(*state.shownAtOnce) : QString())
+           + (state.waiting ? QStringLiteral(", waiting") : QString())
+           + (state.waitFailure ? QStringLiteral(": %1").arg(*state.waitFailure) : QString());
+}
+
 class ControlFixture {
 public:
     explicit ControlFixture(QString reportDirectory = {})
         : control(port, lines, opener, clock, reportDirectory.isEmpty() ? dir.path() : reportDirectory,
                   logged)
     {
-        control.OnOpenChanged = [this](bool open, std::optional<LinkStatus> shown) {
-            changes << QString(open ? "open" : "closed") + (shown ? " " + statusName(*shown) : QString());
+        control.OnStateChanged = [this](const ConnectionState &state) {
+            states.push_back(state);
+            changes << stateName(state);
         };
         // Attempts a fiftieth as often as the program's, so waits for them are short.
         control.SetReconnectInterval(20);
@@ -113,7 +125,8 @@ public:
     MemoryLines lines;
     StandInPort port;
     QStringList log;     // "EComPort: message", as the window would log it
-    QStringList changes; // "open Connected", "closed NotConnected", "closed" (status left)
+    std::vector<ConnectionState> states; // every state told, in order
+    QStringList changes;                 // their names (stateName)
     LoggedList logged{log};
     ConnectionControl control;
     qint64 steadyMs = 0; // the status decision's clock

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +53,28 @@ struct Connected {
         f.form->ConnectAction().trigger();
     }
     QString field() const { return f.form->StatusField().text(); }
+};
+
+// Every drawing of a status field, with the text drawn: each drawing sets the tool tip anew,
+// whether or not the text changed.
+class FieldDrawings final : public QObject {
+public:
+    explicit FieldDrawings(QLabel &field) : m_field(field) { m_field.installEventFilter(this); }
+    ~FieldDrawings() override { m_field.removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(FieldDrawings)
+
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTipChange)
+            texts << m_field.text();
+        return false;
+    }
+
+private:
+    QLabel &m_field;
 };
 
 void press(TForm1 &form, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -538,6 +561,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.viewLines().endsWith("back"), 30000);
         QCOMPARE(f.viewLines().filter("denied"), QStringList());
         QCOMPARE(f.viewLines().filter("restored"), QStringList{"Connection to the port was restored"});
+    }
+
+    // A device lost under the window draws the field once for each change: the loss (closed,
+    // waiting, the status line with it), why the wait goes on once an attempt fails otherwise,
+    // and the device back.
+    void oneLossDrawsTheStatusFieldOncePerChange()
+    {
+        FormFixture f;
+        LinkedDevice device;
+        const QString port = device.Path() + QStringLiteral(" \u00b7 9600 8N1");
+        f.usePort(device.Path());
+        f.form->resize(1400, f.form->height());
+        f.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+        f.form->StatusTimer().stop(); // the status line changes only with what the window is told
+        f.form->ChooseConnect();
+        QCOMPARE(f.form->StatusField().text(), port);
+        QCoreApplication::processEvents();
+        const FieldDrawings drawn(f.form->StatusField());
+
+        device.GoAway();
+        const QString why = QStringLiteral("waiting for the device: no such file or directory (2) \u00b7 ") + port;
+        QTRY_COMPARE_WITH_TIMEOUT(f.form->StatusField().text(), why, 30000);
+        QCOMPARE(f.status(), literal::kStatusNotConnected);
+        QCOMPARE(drawn.texts, (QStringList{"waiting for the device \u00b7 " + port, why}));
+
+        device.ComeBack();
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->Port().Connected(), 30000);
+        QCOMPARE(f.status(), literal::kStatusConnected);
+        QCOMPARE(drawn.texts, (QStringList{"waiting for the device \u00b7 " + port, why, port}));
     }
 
     // Setup closes the port for its dialog, whatever the operator chooses there; the field then

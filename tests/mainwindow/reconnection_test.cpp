@@ -40,21 +40,57 @@ private slots:
         QVERIFY(device.Device().Write("par**"));
         device.GoAway();
         QTRY_COMPARE(f.log, QStringList{kLostEntry});
-        QCOMPARE(f.changes, (QStringList{"open Connected", "closed NotConnected"}));
+        QCOMPARE(f.changes, (QStringList{"open Connected", "closed NotConnected, waiting"}));
         QVERIFY(f.control.Reconnecting());
 
         QTRY_VERIFY(f.control.ReconnectAttempts() >= 3); // attempts fail unseen
         QCOMPARE(f.log, QStringList{kLostEntry});        // and the loss is not logged again
-        QCOMPARE(f.changes.size(), 2);
+        // The device missing is told once, as the first attempt finds it.
+        const QStringList lost{"open Connected", "closed NotConnected, waiting", "closed, waiting: 2"};
+        QCOMPARE(f.changes, lost);
         QCOMPARE(f.control.TakeStatus(), LinkStatus::NotConnected);
 
         device.ComeBack();
         QTRY_VERIFY(f.port.Connected());
         QVERIFY(!f.control.Reconnecting());
-        QCOMPARE(f.changes.last(), QStringLiteral("open Connected"));
+        QCOMPARE(f.changes, lost + QStringList{"open Connected"});
         QVERIFY(device.Device().Write("*tial\r\n")); // the run cut by the loss does not complete
         QTRY_COMPARE(f.viewLines(), QStringList{"tial"});
         QCOMPARE(f.log, (QStringList{kLostEntry, kRestoredEntry}));
+    }
+
+    // Each state told carries what the status field shows of it: the port and its settings
+    // while it is open or waited for, why the wait goes on, and the status line at once.
+    void aLossTellsThePortItWaitsForAndWhy()
+    {
+        LinkedDevice device;
+        ControlFixture f;
+        TComPortSettings settings = f.port.Settings();
+        settings.Port = device.Path();
+        settings.BaudRate = TBaudRate::br4800;
+        f.port.SetSettings(settings);
+        f.control.Toggle();
+        device.GoAway();
+        QTRY_COMPARE_WITH_TIMEOUT(f.states.size(), std::size_t(3), 30000);
+
+        ConnectionState open;
+        open.open = true;
+        open.port = settings;
+        open.shownAtOnce = LinkStatus::Connected;
+        ConnectionState lost;
+        lost.waiting = true;
+        lost.port = settings;
+        lost.shownAtOnce = LinkStatus::NotConnected;
+        ConnectionState missing = lost;
+        missing.shownAtOnce.reset();
+        missing.waitFailure = 2;
+        QVERIFY(f.states[0] == open);
+        QVERIFY(f.states[1] == lost);
+        QVERIFY(f.states[2] == missing);
+
+        device.ComeBack();
+        QTRY_COMPARE_WITH_TIMEOUT(f.states.size(), std::size_t(4), 30000);
+        QVERIFY(f.states[3] == open);
     }
 
     // The wait tells a failure only when it differs from the one before: the loss (5), then
@@ -64,23 +100,20 @@ private slots:
     {
         Lost l;
         QTRY_COMPARE_WITH_TIMEOUT(l.f.control.WaitFailure(), std::optional<int>(2), 30000);
-        QList<int> told;
-        l.f.control.OnWaitingChanged = [&] {
-            if (const std::optional<int> failure = l.f.control.WaitFailure())
-                told << *failure;
-        };
+        const auto told = [&l, from = l.f.changes.size()] { return l.f.changes.mid(from); };
         const int missing = l.f.control.ReconnectAttempts();
         QTRY_VERIFY_WITH_TIMEOUT(l.f.control.ReconnectAttempts() >= missing + 5, 30000);
-        QCOMPARE(told, QList<int>{}); // missing again and again: nothing new
+        QCOMPARE(told(), QStringList{}); // missing again and again: nothing new
         {
             l.device.ComeBack();
             const HeldElsewhere holder(l.device.Device().SlavePath());
             const int attempts = l.f.control.ReconnectAttempts();
             QTRY_VERIFY_WITH_TIMEOUT(l.f.control.ReconnectAttempts() >= attempts + 5, 30000);
-            QCOMPARE(told, QList<int>{13});
+            QCOMPARE(told(), QStringList{"closed, waiting: 13"});
             QCOMPARE(l.f.control.WaitFailure(), std::optional<int>(13));
         }
         QTRY_VERIFY(l.f.port.Connected());
+        QCOMPARE(told(), (QStringList{"closed, waiting: 13", "open Connected"}));
         QCOMPARE(l.f.control.WaitFailure(), std::nullopt);
         QCOMPARE(l.f.log, QStringList{kRestoredEntry});
         QVERIFY(l.device.Device().Write("back\r\n"));
@@ -113,7 +146,7 @@ private slots:
         QVERIFY(device.Device().Write("first\r\n"));
         QTRY_COMPARE(f.viewLines(), QStringList{"first"});
         QCOMPARE(f.log.size(), 1); // nothing was restored: it had never been open
-        QCOMPARE(f.changes, QStringList{"open Connected"});
+        QCOMPARE(f.changes, (QStringList{"closed, waiting", "open Connected"})); // missing as at the start
     }
 
     // Switched off, a lost device stays closed and the operator opens the port again.
@@ -162,12 +195,25 @@ private slots:
         else
             l.f.control.SetReconnect(false);
         QVERIFY(!l.f.control.Reconnecting());
+        QCOMPARE(l.f.changes.last(), QStringLiteral("closed")); // the waiting ended, told once
         QTEST(l.f.log, "log");
         const int attempts = l.f.control.ReconnectAttempts();
         l.device.ComeBack();
         QCoreApplication::processEvents();
         QCOMPARE(l.f.control.ReconnectAttempts(), attempts); // no timer left to try again
         QVERIFY(!l.f.port.Connected());
+    }
+
+    // A Connect that finds the device back during a wait ends the wait and opens: one change.
+    void connectThatFindsTheDeviceDuringAWaitIsOneChange()
+    {
+        Lost l;
+        const qsizetype before = l.f.changes.size();
+        l.device.ComeBack();
+        l.f.control.Toggle(); // before any attempt of the wait could find it
+        QVERIFY(l.f.port.Connected());
+        QCOMPARE(l.f.changes.mid(before), QStringList{"open Connected"});
+        QCOMPARE(l.f.log, QStringList{}); // an ordinary Connect: nothing restored
     }
 
     void portThatOpensButFailsIsNotKeptWhileWaiting()

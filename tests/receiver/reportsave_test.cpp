@@ -482,6 +482,33 @@ TEST_P(SaveCommandOrder, textReportEndsTheCommandBeforeItsConfirmationCsvAfterIt
     EXPECT_TRUE(stateIsReset(interpreter));
 }
 
+// The hook of one save runs once the report is written and opened, before its confirmation
+// lines; a save that fails runs it not at all.
+class SaveHook : public ::testing::TestWithParam<ReportKind> {};
+
+TEST_P(SaveHook, runsBetweenTheOpenAndTheConfirmationOfASavedReport)
+{
+    ReceiverHarness h;
+    addLines(h.view, {"A"});
+    std::vector<std::size_t> seen; // the open requests and the view's lines when it ran
+    const QString name = h.reports.Save(GetParam(), [&] {
+        seen = {h.opener.requests.size(), h.view.Lines().size()};
+    });
+    EXPECT_EQ(seen, (std::vector<std::size_t>{1, 1}));
+    EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A", "", "file: " + name.toStdString() + " saved."}));
+}
+
+TEST_P(SaveHook, isNotRunWhenTheReportCannotBeCreated)
+{
+    ReceiverHarness h("missing");
+    addLines(h.view, {"A"});
+    bool ran = false;
+    EXPECT_THROW(h.reports.Save(GetParam(), [&ran] { ran = true; }), EFCreateError);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(h.opener.requests.empty());
+    EXPECT_EQ(h.view.Lines(), (std::vector<std::string>{"A"}));
+}
+
 const auto kBothKinds = ::testing::Values(ReportKind::Csv, ReportKind::Text);
 std::string kindName(const ::testing::TestParamInfo<ReportKind> &info)
 {
@@ -493,5 +520,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FolderMadeAnew, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, FileSizeLimit, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, ConfirmationRefused, kBothKinds, kindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveCommandOrder, kBothKinds, kindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, SaveHook, kBothKinds, kindName);
 
 } // namespace
