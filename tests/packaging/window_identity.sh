@@ -11,13 +11,22 @@ want=$(sed -n 's/^StartupWMClass=//p' "$2")
 
 work=$(mktemp -d)
 cd "$work"
-QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>&1 &
+QT_QPA_PLATFORM=xcb "$program" >/dev/null 2>"$work/stderr" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The main window is the one top-level window that is mapped; Qt's helper windows are not.
+# A program that ends first says why on its standard error.
+ended() {
+  echo "$1" >&2
+  cat "$work/stderr" >&2
+  exit 1
+}
+# A sanitizer's build on a busy machine may take long to show it: the deadline is generous.
 window=
-for _ in $(seq 100); do
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  kill -0 "$pid" 2>/dev/null || ended "the program ended before its window appeared"
   for id in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
     if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
       window=$id
@@ -26,7 +35,7 @@ for _ in $(seq 100); do
   done
   sleep 0.1
 done
-[ -n "$window" ] || { echo "no window appeared within 10 s" >&2; exit 1; }
+[ -n "$window" ] || ended "no window appeared within 120 s"
 
 wm_class=$(xprop -id "$window" WM_CLASS)
 echo "$wm_class"
