@@ -1,13 +1,8 @@
 #include "bench/benchsupport.h"
 
-#include "tests/e2e/receiverprocess.h"
 #include "tests/support/pty.h"
 
-#include <QFile>
-#include <QList>
 #include <QString>
-
-#include <unistd.h>
 
 QByteArray NmeaLikeLines(qint64 bytes, int first)
 {
@@ -20,27 +15,9 @@ QByteArray NmeaLikeLines(qint64 bytes, int first)
     return out;
 }
 
-ProcStatus ReadProc(qint64 pid)
+std::unique_ptr<kx4::test::ReceiverProcess> StartCat(const Pty &device)
 {
-    ProcStatus s;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) s.rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-            if (line.startsWith("VmHWM:")) s.peakKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
-        }
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (stat.open(QIODevice::ReadOnly)) {
-        // Fields after the command name's closing parenthesis; utime and stime are 14 and 15.
-        const QList<QByteArray> f = stat.readAll().split(')').value(1).trimmed().split(' ');
-        s.cpuSeconds = double(f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return s;
-}
-
-std::unique_ptr<ReceiverProcess> StartCat(const Pty &device)
-{
-    auto cat = std::make_unique<ReceiverProcess>(QStringLiteral("/bin/sh"),
-                                                 QStringList{"-c", "exec cat -- \"$0\" >/dev/null", device.SlavePath()});
+    auto cat = std::make_unique<kx4::test::ReceiverProcess>(
+        QStringLiteral("/bin/sh"), QStringList{"-c", "exec cat -- \"$0\" >/dev/null", device.SlavePath()});
     return cat->WaitUntilOpen(device.SlavePath(), 10000) ? std::move(cat) : nullptr;
 }

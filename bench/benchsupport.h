@@ -1,27 +1,20 @@
 #pragma once
-// What the end-to-end benchmarks share: NMEA-like feed text without marker bytes, a process's
-// CPU time and resident memory read from /proc, and cat as the reference reader.
+// What the end-to-end benchmarks share: NMEA-like feed text without marker bytes and cat as the
+// reference reader (a process's figures from /proc are tests/support's ReadProc).
+
+#include "tests/support/receiverprocess.h"
 
 #include <QByteArray>
 
 #include <memory>
 
 class Pty;
-class ReceiverProcess;
 
 // Lines like a GPS receiver's GGA sentence, CR LF ended, without '*', '^' or '~' (a checksum's
 // '*' would start report commands); at least `bytes` long, whole lines only. `first` numbers
 // the first line, so consecutive calls continue the sequence.
 QByteArray NmeaLikeLines(qint64 bytes, int first = 0);
 
-struct ProcStatus {
-    qint64 rssKb = 0, peakKb = 0; // VmRSS and VmHWM
-    double cpuSeconds = 0;        // user + system time
-};
-
-// Zeros for a process that is gone.
-ProcStatus ReadProc(qint64 pid);
-
 // `cat` reading `device` into /dev/null, the plain reader the program is measured against;
 // null when it does not get the device open within seconds.
-std::unique_ptr<ReceiverProcess> StartCat(const Pty &device);
+std::unique_ptr<kx4::test::ReceiverProcess> StartCat(const Pty &device);

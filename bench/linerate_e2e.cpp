@@ -19,7 +19,7 @@
 //   cost is also given as a multiple of the plain one's.
 
 #include "bench/benchsupport.h"
-#include "tests/e2e/receiverprocess.h"
+#include "tests/support/receiverprocess.h"
 #include "tests/support/pty.h"
 
 #include <QCoreApplication>
@@ -35,6 +35,11 @@
 #include <vector>
 
 #include <unistd.h>
+
+using kx4::test::ProcStatus;
+using kx4::test::ReadProc;
+using kx4::test::ReceiverProcess;
+using kx4::test::kForcedCsvSave;
 
 namespace {
 
@@ -205,7 +210,7 @@ int main(int argc, char **argv)
         devices.push_back(std::make_unique<Pty>());
         programs.push_back(std::make_unique<ReceiverProcess>(
             programArgument(app.arguments()), variant.options + QStringList{"--connect", devices.back()->SlavePath()},
-            QStringLiteral("xcb")));
+            kx4::test::ReceiverOptions{.platform = QStringLiteral("xcb")}));
         if (!programs.back()->WaitUntilOpen(devices.back()->SlavePath(), 30000)
             || savedViewSize(*programs.back(), *devices.back()) < 0) {
             std::fprintf(stderr, "the program did not start reading\n");

@@ -14,7 +14,7 @@
 #include "bench/pings.h"
 #include "mainwindow/Unit1.h"
 #include "platform/application.h"
-#include "tests/e2e/receiverprocess.h"
+#include "tests/support/receiverprocess.h"
 #include "tests/support/pty.h"
 
 #include <QElapsedTimer>
@@ -25,6 +25,11 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
+using kx4::test::ProcStatus;
+using kx4::test::ReadProc;
+using kx4::test::ReceiverProcess;
+using kx4::test::kForcedCsvSave;
 
 namespace {
 

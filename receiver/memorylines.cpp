@@ -1,6 +1,7 @@
 #include "receiver/memorylines.h"
 
 #include "platform/exceptions.h"
+#include "platform/writeall.h"
 
 #include <QIODevice>
 
@@ -36,9 +37,7 @@ void MemoryLines::Clear()
 
 void MemoryLines::SaveToStream(QIODevice &out) const
 {
-    const auto size = static_cast<qint64>(m_bytes.size());
-    if (size > 0 && out.write(m_bytes.data(), size) != size)
-        throw EWriteError("Failed to Save Stream");
+    kx4::WriteAll(out, m_bytes);
 }
 
 std::vector<std::string> MemoryLines::Lines() const

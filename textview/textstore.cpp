@@ -1,6 +1,6 @@
 #include "textview/textstore.h"
 
-#include "platform/exceptions.h"
+#include "platform/writeall.h"
 
 #include <QIODevice>
 
@@ -590,9 +590,6 @@ std::string TextStore::Bytes(qint64 from, qint64 to) const
 
 void TextStore::WriteTo(QIODevice &out) const
 {
-    for (const auto &chunk : m_chunks) {
-        const auto size = qint64(chunk->bytes.size());
-        if (out.write(chunk->bytes.data(), size) != size)
-            throw EWriteError("Failed to Save Stream");
-    }
+    for (const auto &chunk : m_chunks)
+        kx4::WriteAll(out, chunk->bytes);
 }

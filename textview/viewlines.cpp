@@ -1,6 +1,7 @@
 #include "textview/viewlines.h"
 
 #include "platform/exceptions.h"
+#include "platform/writeall.h"
 #include "textview/textview.h"
 
 #include <QDateTime>
@@ -88,8 +89,8 @@ bool ViewLines::CanUndoClear() const
 void ViewLines::SaveToStream(QIODevice &out) const
 {
     m_view.Store().WriteTo(out);
-    if (m_view.Store().EndsInOpenLine() && out.write("\r\n", 2) != 2)
-        throw EWriteError("Failed to Save Stream");
+    if (m_view.Store().EndsInOpenLine())
+        kx4::WriteAll(out, "\r\n");
 }
 
 qint64 ViewLines::ByteSize() const

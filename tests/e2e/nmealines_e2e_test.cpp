@@ -3,12 +3,17 @@
 // saves no report until the device's own "***" line, and that report holds every sentence
 // whole, its checksum included and correct.
 
-#include "receiverprocess.h"
+#include "tests/support/receiverprocess.h"
+#include "tests/support/simprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+
+using kx4::test::ReceiverProcess;
+using kx4::test::SimOptions;
+using kx4::test::SimProcess;
 
 namespace {
 
@@ -32,13 +37,11 @@ class NmeaLinesEndToEnd : public QObject {
 private slots:
     void anHourOfChecksummedSentencesSavesOnlyAtTheSaveLine()
     {
-        QProcess device;
-        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start(QStringLiteral(KX4_GPS_SIM_BIN),
-                     {"--checksums", "--rate", QString::number(kRate), "--fast", "--settle-ms",
-                      "500", "--save-csv-every", QString::number(kStreamSeconds)});
-        QVERIFY(device.waitForStarted(10000) && device.waitForReadyRead(10000));
-        const QString path = QString::fromLocal8Bit(device.readLine()).trimmed();
+        SimProcess device({"--checksums", "--rate", QString::number(kRate), "--fast", "--settle-ms", "500",
+                           "--save-csv-every", QString::number(kStreamSeconds)},
+                          {.errors = SimOptions::Errors::Forwarded});
+        const QString path = device.DevicePath();
+        QVERIFY(!path.isEmpty());
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
                                  {"--commands", "lines", "--connect", path});
 
@@ -46,8 +49,8 @@ private slots:
         while (receiver.ReportNames().isEmpty() && !deadline.hasExpired())
             QTest::qWait(200);
         const QString held = QFileInfo(path).canonicalFilePath(); // while the device is there
-        device.terminate(); // before its next save falls due
-        QVERIFY(device.waitForFinished(10000));
+        device.Terminate(); // before its next save falls due
+        QVERIFY(device.WaitForExit(std::chrono::seconds(10)) >= 0);
         // The program lets go of the device once it has read the last byte before the hang-up.
         QVERIFY(receiver.WaitUntilReleased(held, 30000));
         QCOMPARE(receiver.ReportNames().size(), 1);

@@ -3,9 +3,8 @@
 // signal ends it as the menu's Exit does, its port closed and the port's lock file removed; so
 // does the end Qt gives it when its X server goes away.
 
-#include "receiverprocess.h"
-
 #include "tests/support/pty.h"
+#include "tests/support/receiverprocess.h"
 #include "tests/support/xserver.h"
 
 #include <QDeadlineTimer>
@@ -20,6 +19,9 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+using kx4::test::kForcedCsvSave;
+using kx4::test::ReceiverProcess;
 
 namespace {
 
@@ -117,10 +119,11 @@ private slots:
     {
         Pty device;
         // Only the soft limit is low, so the test may raise it again from outside.
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()}, [] {
-            const rlimit limit{kFileSizeLimit, RLIM_INFINITY};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
+                                 {.inChild = [] {
+                                     const rlimit limit{kFileSizeLimit, RLIM_INFINITY};
+                                     ::setrlimit(RLIMIT_FSIZE, &limit);
+                                 }});
         QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
         QVERIFY(receiver.WaitUntilReceiving(device));
 
@@ -185,7 +188,7 @@ private slots:
         const auto restore = qScopeGuard([&] { qputenv("DISPLAY", display); });
         qputenv("DISPLAY", server.Display());
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
-                                 QStringLiteral("xcb"));
+                                 {.platform = QStringLiteral("xcb")});
         QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
         QCOMPARE(lockFilesOf(device.SlavePath()).size(), 1);
 
@@ -200,7 +203,7 @@ private slots:
     {
         Pty device;
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device.SlavePath()},
-                                 [] { std::signal(SIGHUP, SIG_IGN); }); // as nohup starts it
+                                 {.inChild = [] { std::signal(SIGHUP, SIG_IGN); }}); // as nohup starts it
         QVERIFY(receiver.WaitUntilOpen(device.SlavePath(), 30000));
         const qint64 pid = receiver.Process().processId();
         QVERIFY(signalMask(pid, "SigIgn") & signalBit(SIGHUP));

@@ -1,9 +1,8 @@
 // The real program, started with --connect on a pseudo-terminal: what a device sends ends up,
 // byte for byte, in the report files it writes.
 
-#include "receiverprocess.h"
-
 #include "tests/support/pty.h"
+#include "tests/support/receiverprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +11,10 @@
 #include <QTest>
 
 #include <unistd.h>
+
+using kx4::test::Ended;
+using kx4::test::kForcedCsvSave;
+using kx4::test::ReceiverProcess;
 
 namespace {
 
@@ -42,33 +45,6 @@ QByteArray everyOrdinaryByteInTwoLines()
     return lines;
 }
 
-// Over SSH or in a script: no display of any kind, and no platform chosen.
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
-
-struct Ended {
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QByteArray output; // standard output and error
-};
-
-// Runs the program with `arguments` until it ends (30 s at most).
-Ended runToEnd(const QStringList &arguments, const QProcessEnvironment &environment)
-{
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(QStringLiteral(KX4_RECEIVER_BIN), arguments);
-    if (!program.waitForFinished(30000))
-        return {QProcess::CrashExit, -1, "<still running>"};
-    return {program.exitStatus(), program.exitCode(), program.readAll()};
-}
-
 } // namespace
 
 class ReceiverEndToEnd : public QObject {
@@ -96,19 +72,23 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QStringList, printed);
-        const Ended ended = runToEnd(arguments, withoutDisplay());
+        const Ended ended = kx4::test::RunToEnd(QStringLiteral(KX4_RECEIVER_BIN), arguments, kx4::test::WithoutDisplay(),
+                                                {}, 30000);
+        const QByteArray output = ended.out + ended.err;
         QCOMPARE(ended.status, QProcess::NormalExit);
         QCOMPARE(ended.code, exitCode);
         for (const QString &text : printed)
-            QVERIFY2(ended.output.contains(text.toLatin1()), ended.output.constData());
-        QVERIFY2(!ended.output.contains("display"), ended.output.constData());
+            QVERIFY2(output.contains(text.toLatin1()), output.constData());
+        QVERIFY2(!output.contains("display"), output.constData());
     }
 
     void theWindowWithoutADisplayStillGetsQtsMessage()
     {
-        const Ended ended = runToEnd({"--commands", "lines"}, withoutDisplay());
+        const Ended ended = kx4::test::RunToEnd(QStringLiteral(KX4_RECEIVER_BIN), {"--commands", "lines"},
+                                                kx4::test::WithoutDisplay(), {}, 30000);
+        const QByteArray output = ended.out + ended.err;
         QVERIFY(ended.status == QProcess::CrashExit || ended.code != 0);
-        QVERIFY2(ended.output.contains("could not connect to display"), ended.output.constData());
+        QVERIFY2(output.contains("could not connect to display"), output.constData());
     }
 
     // A link whose name is not UTF-8 (the bytes \xff\xfe), as the system passes it on the command

@@ -3,7 +3,8 @@
 // program picks reception up again by itself, unless started with --no-reconnect, and marks
 // where it did; a device that is not there yet at start is waited for the same way.
 
-#include "receiverprocess.h"
+#include "tests/support/receiverprocess.h"
+#include "tests/support/simprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -13,42 +14,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <unistd.h>
 
 namespace {
 
-// Generated sentences without checksums (no marker byte in them), and a CSV save twice a
-// second, so every report shows how far reception has come.
-class SimulatedDevice {
-public:
-    explicit SimulatedDevice(const QString &link)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KX4_GPS_SIM_BIN),
-                        {"--link", link, "--rate", "5", "--save-csv-every", "0.5", "--settle-ms", "200"});
-        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimulatedDevice() { Stop(); }
-    QString Device() const { return m_device; }
-    // Ends it as an operator would; its pseudo-terminal and the link go with it.
-    bool Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return true;
-        m_process.terminate();
-        if (m_process.waitForFinished(10000))
-            return true;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        return false;
-    }
+using kx4::test::ReceiverProcess;
+using kx4::test::SimOptions;
+using kx4::test::SimProcess;
 
-private:
-    QProcess m_process;
-    QString m_device;
-};
+// The simulated device under `link`: generated sentences without checksums (no marker byte in
+// them), and a CSV save twice a second, so every report shows how far reception has come.
+QStringList deviceUnder(const QString &link)
+{
+    return {"--link", link, "--rate", "5", "--save-csv-every", "0.5", "--settle-ms", "200"};
+}
+
+const SimOptions kForwarded{.errors = SimOptions::Errors::Forwarded};
 
 // The largest report: the view only grows here, so it is the latest.
 QByteArray latestReport(const ReceiverProcess &receiver)
@@ -131,14 +114,14 @@ private slots:
         QFETCH(bool, reconnect);
         QTemporaryDir linkDir;
         const QString link = linkDir.filePath(QStringLiteral("gps"));
-        auto first = std::make_unique<SimulatedDevice>(link);
-        QVERIFY(!first->Device().isEmpty());
+        auto first = std::make_unique<SimProcess>(deviceUnder(link), kForwarded);
+        QVERIFY(!first->DevicePath().isEmpty());
         QStringList arguments{"--connect", link};
         if (!reconnect)
             arguments.prepend(QStringLiteral("--no-reconnect"));
         ErrorLog errors;
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), arguments, errors.InChild());
-        QVERIFY(receiver.WaitUntilOpen(first->Device(), 30000));
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), arguments, {.inChild = errors.InChild()});
+        QVERIFY(receiver.WaitUntilOpen(first->DevicePath(), 30000));
         QVERIFY(waitForFirstReport(receiver, 30000));
 
         QVERIFY(first->Stop());
@@ -148,13 +131,13 @@ private slots:
         else
             QTest::qWait(1500); // time it would have had to try
 
-        SimulatedDevice second(link);
-        QVERIFY(!second.Device().isEmpty());
-        QCOMPARE(receiver.WaitUntilOpen(second.Device(), reconnect ? 30000 : 2000), reconnect);
+        SimProcess second(deviceUnder(link), kForwarded);
+        QVERIFY(!second.DevicePath().isEmpty());
+        QCOMPARE(receiver.WaitUntilOpen(second.DevicePath(), reconnect ? 30000 : 2000), reconnect);
         if (reconnect) {
             QVERIFY(waitForReceptionAfterLoss(receiver, 30000));
         } else {
-            QVERIFY(!receiver.WaitUntilOpen(second.Device(), 1500));
+            QVERIFY(!receiver.WaitUntilOpen(second.DevicePath(), 1500));
         }
         QVERIFY(receiver.Running());
 
@@ -171,13 +154,13 @@ private slots:
         QTemporaryDir linkDir;
         const QString link = linkDir.filePath(QStringLiteral("gps"));
         ErrorLog errors;
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", link}, errors.InChild());
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", link}, {.inChild = errors.InChild()});
         // The receiver is plugged in after the program has tried it a few times.
         QVERIFY(errors.WaitForFailedOpens(0, 3, 60000));
 
-        SimulatedDevice device(link);
-        QVERIFY(!device.Device().isEmpty());
-        QVERIFY(receiver.WaitUntilOpen(device.Device(), 30000));
+        SimProcess device(deviceUnder(link), kForwarded);
+        QVERIFY(!device.DevicePath().isEmpty());
+        QVERIFY(receiver.WaitUntilOpen(device.DevicePath(), 30000));
         QVERIFY(waitForFirstReport(receiver, 30000));
         const QByteArray report = latestReport(receiver);
         QCOMPARE(report.count("\r\nEComPort\r\nUnable to open com port (win error code: 2)\r\n"), 1);

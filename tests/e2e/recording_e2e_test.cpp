@@ -7,12 +7,12 @@
 // refused; a record name that is not UTF-8 is those bytes on disk; and a record replays through
 // gps-sim --play into the program byte for byte.
 
-#include "receiverprocess.h"
-
 #include "tests/mainwindow/linkeddevice.h"
 #include "tests/support/bytenames.h"
 #include "tests/support/pty.h"
+#include "tests/support/receiverprocess.h"
 #include "tests/support/replaysummary.h"
+#include "tests/support/simprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,8 +23,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <linux/close_range.h>
 #include <unistd.h>
+
+using kx4::test::kForcedCsvSave;
+using kx4::test::ReceiverProcess;
+using kx4::test::SimOptions;
+using kx4::test::SimProcess;
 
 namespace {
 
@@ -124,43 +128,10 @@ QByteArray flood(qint64 bytes)
     return lines;
 }
 
-// The program must not hold the test's pseudo-terminal masters, or closing one hangs nothing up.
-void closeInherited()
-{
-    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-}
-
 bool endBySigterm(ReceiverProcess &receiver)
 {
-    return ::kill(pid_t(receiver.Process().processId()), SIGTERM) == 0
-           && receiver.Process().waitForFinished(30000)
-           && receiver.Process().exitStatus() == QProcess::NormalExit && receiver.Process().exitCode() == 0;
+    return receiver.Stop(SIGTERM, 30000) == 0;
 }
-
-// The simulated device playing `file` once, as fast as it is read, from a pseudo-terminal.
-class Player {
-public:
-    explicit Player(const QString &file)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KX4_GPS_SIM_BIN), {"--play", file, "--fast", "--once", "--settle-ms", "500"});
-        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Player()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString Device() const { return m_device; }
-    bool Done(int ms) { return m_process.waitForFinished(ms) && m_process.exitCode() == 0; }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
 
 std::vector<ReplayReport> summaries(const ReceiverProcess &receiver)
 {
@@ -244,8 +215,7 @@ private slots:
     void aLostDeviceAndItsReturnGoOnInTheSameRecord()
     {
         LinkedDevice device;
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "drive.log", "--connect", device.Path()},
-                                 closeInherited);
+        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "drive.log", "--connect", device.Path()});
         QVERIFY(receiver.WaitUntilOpen(device.Device().SlavePath(), 30000));
         QVERIFY(syncReceiving(receiver, device.Device()));
         const QByteArray before = flood(200'000) + "a line cut by the loss";
@@ -525,10 +495,12 @@ private slots:
         QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(recorded) == recorded.size());
         copy.close();
 
-        Player player(drive);
-        QVERIFY(!player.Device().isEmpty());
-        ReceiverProcess second(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "again.log", "--connect", player.Device()});
-        QVERIFY(player.Done(120000));
+        // The simulated device playing the record once, as fast as it is read.
+        SimProcess player({"--play", drive, "--fast", "--once", "--settle-ms", "500"},
+                          {.errors = SimOptions::Errors::Forwarded});
+        QVERIFY(!player.DevicePath().isEmpty());
+        ReceiverProcess second(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "again.log", "--connect", player.DevicePath()});
+        QCOMPARE(player.WaitForExit(std::chrono::minutes(2)), 0);
         const QString again = QDir(second.Folder()).filePath("again.log");
         QTRY_VERIFY_WITH_TIMEOUT(contentOf(again) == recorded, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(summaries(second) == reports, 30000);

@@ -4,9 +4,9 @@
 // (tests/data/<capture>[.lines].summary). One expected outcome per capture and mode, whichever
 // road the bytes took.
 
-#include "receiverprocess.h"
-
+#include "tests/support/receiverprocess.h"
 #include "tests/support/replaysummary.h"
+#include "tests/support/simprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -34,7 +34,7 @@ std::vector<ReplayReport> sorted(std::vector<ReplayReport> reports)
     return reports;
 }
 
-std::vector<ReplayReport> reportsWritten(const ReceiverProcess &receiver)
+std::vector<ReplayReport> reportsWritten(const kx4::test::ReceiverProcess &receiver)
 {
     std::vector<ReplayReport> reports;
     for (const QString &name : receiver.ReportNames())
@@ -42,32 +42,6 @@ std::vector<ReplayReport> reportsWritten(const ReceiverProcess &receiver)
                                           receiver.ReportContent(name)));
     return reports;
 }
-
-// The simulated device on its own pseudo-terminal, playing `file` once as fast as it is read.
-class SimulatedDevice {
-public:
-    explicit SimulatedDevice(const QString &file)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(KX4_GPS_SIM_BIN),
-                        {"--play", file, "--fast", "--once", "--settle-ms", "500"});
-        if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000))
-            m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~SimulatedDevice()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString Device() const { return m_device; }
-    bool WaitUntilDone(int ms) { return m_process.waitForFinished(ms) && m_process.exitCode() == 0; }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
 
 } // namespace
 
@@ -103,12 +77,14 @@ private slots:
         file.write(ReplayInput(readFile(capture), mode));
         file.close();
 
-        SimulatedDevice device(input);
-        QVERIFY(!device.Device().isEmpty());
+        // The simulated device playing the input once, as fast as it is read.
+        kx4::test::SimProcess device({"--play", input, "--fast", "--once", "--settle-ms", "500"},
+                                     {.errors = kx4::test::SimOptions::Errors::Forwarded});
+        QVERIFY(!device.DevicePath().isEmpty());
         const QString modeName = QString::fromLatin1(CommandModeName(mode).data());
-        ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
-                                 {"--commands", modeName, "--connect", device.Device()});
-        QVERIFY(device.WaitUntilDone(120000));
+        kx4::test::ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
+                                            {"--commands", modeName, "--connect", device.DevicePath()});
+        QCOMPARE(device.WaitForExit(std::chrono::minutes(2)), 0);
 
         const std::size_t count = std::size_t(expected->csvReports + expected->txtReports);
         const QDeadlineTimer deadline(60000);

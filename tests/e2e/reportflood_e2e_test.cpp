@@ -7,12 +7,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/support/receiverprocess.h"
+#include "tests/support/simprocess.h"
 #include "tests/support/xserver.h"
+
+using kx4::test::ReceiverOptions;
+using kx4::test::ReceiverProcess;
+using kx4::test::SimOptions;
+using kx4::test::SimProcess;
 
 namespace {
 
@@ -56,56 +62,29 @@ QList<Handed> handedIn(const QByteArray &errors)
 
 // The simulated standard receiver, fast enough to command a few reports a second.
 struct Device {
-    QProcess sim;
-    QString path;
-    Device()
-    {
-        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(KX4_GPS_SIM_BIN), {"--checksums", "--rate", "10", "--baud", "19200"});
-        if (sim.waitForStarted(10000) && sim.waitForReadyRead(10000))
-            path = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    }
-    ~Device()
-    {
-        sim.terminate();
-        sim.waitForFinished(10000);
-    }
+    SimProcess sim{{"--checksums", "--rate", "10", "--baud", "19200"}, {.errors = SimOptions::Errors::Forwarded}};
+    QString path = sim.DevicePath();
 };
 
 // The program on an X server of its own in a folder of its own, with `path` as its PATH and its
 // standard error kept.
 struct Receiver {
     XServer server;
-    QTemporaryDir folder;
-    QProcess program;
+    ReceiverProcess program;
     Receiver(const QString &device, const QString &path)
+        : program(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device}, options(server, path))
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.Display()));
-        environment.insert(QStringLiteral("PATH"), path);
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kx4.platform.opener.debug=true"));
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(KX4_RECEIVER_BIN), {"--connect", device});
-        program.waitForStarted(10000);
     }
-    ~Receiver()
+    static ReceiverOptions options(const XServer &server, const QString &path)
     {
-        program.terminate();
-        if (!program.waitForFinished(10000))
-            program.kill();
+        ReceiverOptions options{.platform = QStringLiteral("xcb"), .output = ReceiverOptions::Output::ErrorsKept};
+        options.environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.Display()));
+        options.environment.insert(QStringLiteral("PATH"), path);
+        options.environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kx4.platform.opener.debug=true"));
+        return options;
     }
-    QStringList reports() const { return QDir(folder.path()).entryList({QStringLiteral("Report*.csv")}, QDir::Files); }
-    // Standard error so far, read while the program runs so its pipe never fills.
-    QByteArray errors()
-    {
-        m_errors += program.readAllStandardError();
-        return m_errors;
-    }
-
-private:
-    QByteArray m_errors;
+    QStringList reports() const { return QDir(program.Folder()).entryList({QStringLiteral("Report*.csv")}, QDir::Files); }
+    QByteArray errors() { return program.Errors(); }
 };
 
 } // namespace
@@ -125,7 +104,7 @@ private slots:
 
         // Three openings take at least ten seconds; meanwhile the saves go on.
         const QDeadlineTimer deadline(120000);
-        while (openingsIn(log).size() < 3 && !deadline.hasExpired() && receiver.program.state() == QProcess::Running)
+        while (openingsIn(log).size() < 3 && !deadline.hasExpired() && receiver.program.Running())
             QTest::qWait(100);
         const QStringList openings = openingsIn(log).mid(0, 3);
         const QList<Handed> handed = handedIn(receiver.errors()).mid(0, 3);
@@ -138,7 +117,7 @@ private slots:
                 QVERIFY2(handed[i].ms - handed[i - 1].ms >= 5000, qPrintable(QString::number(handed[i].ms - handed[i - 1].ms)));
         }
         for (const QString &opening : openings) // the full path of a report written whole
-            QVERIFY2(QFileInfo(opening).absolutePath() == QDir(receiver.folder.path()).absolutePath()
+            QVERIFY2(QFileInfo(opening).absolutePath() == QDir(receiver.program.Folder()).absolutePath()
                          && reports.contains(QFileInfo(opening).fileName()),
                      qPrintable(opening));
         QVERIFY2(reports.size() >= 3 * openings.size(), qPrintable(QString::number(reports.size())));
@@ -151,7 +130,7 @@ private slots:
         QCOMPARE(receiver.errors().count(notice), 1); // once a connection
         QVERIFY(!receiver.errors().contains("not opened"));
         for (const QString &name : reports) { // nor is it in a report
-            QFile report(QDir(receiver.folder.path()).filePath(name));
+            QFile report(QDir(receiver.program.Folder()).filePath(name));
             QVERIFY(report.open(QIODevice::ReadOnly));
             QVERIFY(!report.readAll().contains("Notice"));
         }
@@ -167,7 +146,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(receiver.errors().contains("was not opened: xdg-open is not installed (package xdg-utils)"),
                                  30000);
         QVERIFY(!receiver.reports().isEmpty());
-        QCOMPARE(receiver.program.state(), QProcess::Running);
+        QVERIFY(receiver.program.Running());
     }
 };
 

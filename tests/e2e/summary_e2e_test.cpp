@@ -5,6 +5,7 @@
 // only and never in the output.
 
 #include "tests/support/pty.h"
+#include "tests/support/receiverprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,37 +26,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using kx4::test::Ended;
+using kx4::test::WithoutDisplay;
+
 namespace {
 
 const QString kReceiver = QStringLiteral(KX4_RECEIVER_BIN);
 
-// Over SSH or in a script: no display of any kind, and no platform chosen.
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
-}
-
-struct Ended {
-    QProcess::ExitStatus status = QProcess::CrashExit;
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs `program` with `arguments` in `folder` until it ends (60 s at most).
+// Runs `program` with `arguments` in `folder`, without a display, until it ends (60 s at most).
 Ended runToEnd(const QString &folder, const QStringList &arguments, const QString &program = kReceiver)
 {
-    QProcess process;
-    process.setProcessEnvironment(withoutDisplay());
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return {QProcess::CrashExit, -1, {}, "<still running>"};
-    return {process.exitStatus(), process.exitCode(), process.readAllStandardOutput(),
-            process.readAllStandardError()};
+    return kx4::test::RunToEnd(program, arguments, WithoutDisplay(), folder);
 }
 
 QByteArray withChecksum(const QByteArray &body)
@@ -436,7 +417,7 @@ private slots:
         const QByteArray lines = twoSeconds().repeated(16);
 
         QProcess quiet;
-        quiet.setProcessEnvironment(withoutDisplay());
+        quiet.setProcessEnvironment(WithoutDisplay());
         quiet.start(kReceiver, {"--summary", quietFile.Path(), "--json"});
         // Its clock runs once it has the file open: it has read from it.
         const qsizetype offered = quietFile.Offer(lines);
@@ -444,7 +425,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(quietFile.Unread() < offered, 30000);
 
         QProcess shown;
-        shown.setProcessEnvironment(withoutDisplay());
+        shown.setProcessEnvironment(WithoutDisplay());
         shown.setChildProcessModifier([path = terminalPath.constData()] {
             const int fd = ::open(path, O_WRONLY | O_NOCTTY);
             ::dup2(fd, STDERR_FILENO);

@@ -22,7 +22,7 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
 {
     Checks check;
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath());
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions());
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     device.Write(before);
@@ -33,11 +33,11 @@ Outcome deviceLost(const FaultPaths &paths, const QByteArray &before)
         QThread::msleep(20);
     check(!receiver.HoldsOpen(device.SlavePath()), "the lost device is still held open");
     check(!receiver.LeftLockFile(), "the port's lock file was left");
-    const double cpu = receiver.CpuSeconds();
+    const double cpu = receiver.Figures().cpuSeconds;
     QThread::msleep(2000); // the window over which spinning is measured
     check(receiver.Running(), "the program ended");
-    check(receiver.CpuSeconds() - cpu < 0.5, "the program spins on the lost device");
-    return check.Result({.peakRssKb = receiver.RssKb("VmHWM:")});
+    check(receiver.Figures().cpuSeconds - cpu < 0.5, "the program spins on the lost device");
+    return check.Result({.peakRssKb = receiver.Figures().peakKb});
 }
 
 // A second program opens the device held by a first one (as root, or as the user nobody, by
@@ -47,7 +47,7 @@ Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
     Checks check;
     Pty device;
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
-    FaultProcess first(paths, device.SlavePath());
+    ReceiverProcess first(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions());
     if (!check(first.OpenAndReceive(device), "the first program did not start receiving"))
         return check.Result({});
     QString path = device.SlavePath();
@@ -55,14 +55,14 @@ Outcome secondOpener(const FaultPaths &paths, bool byLink, bool asUser)
     if (byLink && QFile::link(device.SlavePath(), link))
         path = link;
     const QStringList user{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    FaultProcess second(paths, path, asUser ? user : QStringList());
+    ReceiverProcess second(paths.receiver, {"--connect", path}, FaultOptions(asUser ? user : QStringList()));
     check(!second.WaitUntilOpen(device.SlavePath(), 4000), "the second program opened the device");
     const QByteArray lines = PlainLines(200, 60);
     device.Write(lines);
     const QByteArray view = first.Report(device);
     const qint64 lost = view.contains(lines) ? 0 : lines.size();
     check(lost == 0, "the first program lost lines");
-    return check.Result({.bytesLost = lost, .peakRssKb = first.RssKb("VmHWM:")});
+    return check.Result({.bytesLost = lost, .peakRssKb = first.Figures().peakKb});
 }
 
 // The signal must end the program as its Exit does: code 0, the port's lock file gone.
@@ -70,9 +70,9 @@ Outcome endedBy(const FaultPaths &paths, int signal)
 {
     Checks check;
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath());
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions());
     check(receiver.OpenAndReceive(device), "did not start receiving");
-    const qint64 rss = receiver.RssKb("VmHWM:");
+    const qint64 rss = receiver.Figures().peakKb;
     const int code = receiver.Stop(signal);
     check(code == 0, QStringLiteral("exit code %1").arg(code));
     check(!receiver.LeftLockFile(), "the port's lock file was left");
@@ -103,10 +103,10 @@ Outcome foreignLockHolder(const FaultPaths &paths)
     });
     qint64 rss = -1;
     {
-        FaultProcess receiver(paths, device.SlavePath());
+        ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions());
         check(!receiver.WaitUntilOpen(device.SlavePath(), 4000), "the program opened the held device");
         check(receiver.Running(), "the program ended");
-        rss = receiver.RssKb("VmHWM:");
+        rss = receiver.Figures().peakKb;
         check(receiver.Stop(SIGTERM) == 0, "no clean end");
     }
     QFile after(lockFile.fileName());
@@ -125,12 +125,12 @@ Outcome lostDisplay(const FaultPaths &paths)
     if (!check(!server.Display().isEmpty(), "no X server came up"))
         return check.Result({});
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath(),
-                          {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLatin1(server.Display())});
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()},
+                             FaultOptions({"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + QString::fromLatin1(server.Display())}));
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     check(receiver.LeftLockFile(), "no lock file while the port is open");
-    const qint64 rss = receiver.RssKb("VmHWM:");
+    const qint64 rss = receiver.Figures().peakKb;
     QElapsedTimer ended;
     ended.start();
     server.Kill();

@@ -20,12 +20,13 @@ namespace {
 
 struct Started {
     Pty device;
-    std::unique_ptr<FaultProcess> receiver;
+    std::unique_ptr<ReceiverProcess> receiver;
 };
 
 bool start(const FaultPaths &paths, Started &s, const QStringList &wrapper = {}, const QStringList &options = {})
 {
-    s.receiver = std::make_unique<FaultProcess>(paths, s.device.SlavePath(), wrapper, QString(), options);
+    s.receiver = std::make_unique<ReceiverProcess>(paths.receiver, options + QStringList{"--connect", s.device.SlavePath()},
+                                                  FaultOptions(wrapper));
     return s.receiver->OpenAndReceive(s.device);
 }
 
@@ -73,7 +74,7 @@ Outcome burst(const FaultPaths &paths)
     check(view.size() <= 256 * 1024 * 1024 + 1024 * 1024, "the view passed its capacity");
     check(entries == 1, QStringLiteral("the full view was logged %1 times").arg(entries));
     return check.Result({.bytesLost = refusedBytes(sent, view), .entries = entries,
-                         .peakRssKb = s.receiver->RssKb("VmHWM:")},
+                         .peakRssKb = s.receiver->Figures().peakKb},
                         pace + QStringLiteral("; bytes lost: refused past the capacity"));
 }
 
@@ -104,7 +105,7 @@ Outcome outOfMemory(const FaultPaths &paths)
     s.device.Write("~~~\r\n" + after);
     const QByteArray cleared = s.receiver->Report(s.device);
     check(cleared == after, "after a clear the view does not hold just what came since");
-    const qint64 rss = s.receiver->RssKb("VmHWM:");
+    const qint64 rss = s.receiver->Figures().peakKb;
     check(s.receiver->Stop(SIGTERM) == 0, "no clean end");
     check(!s.receiver->LeftLockFile(), "the port's lock file was left");
     return check.Result({.bytesLost = refusedBytes(sent, full), .entries = entries, .peakRssKb = rss},
@@ -132,7 +133,7 @@ QByteArray payload(const char *name)
 }
 
 // The reports of one kind, oldest first, summarised as the replay does.
-std::vector<ReplayReport> summariesOfKind(const FaultProcess &receiver, const QStringList &names,
+std::vector<ReplayReport> summariesOfKind(const ReceiverProcess &receiver, const QStringList &names,
                                           const QString &kind)
 {
     std::vector<ReplayReport> reports;
@@ -182,7 +183,7 @@ Outcome badInput(const FaultPaths &paths, const char *name)
     check(same, QStringLiteral("%1 reports, %2 expected, or their content differs")
                     .arg(written).arg(expected.summary.reports.size()));
     return check.Result({.bytesLost = same ? 0 : bytes.size(), .entries = 0,
-                         .peakRssKb = s.receiver->RssKb("VmHWM:")},
+                         .peakRssKb = s.receiver->Figures().peakKb},
                         QStringLiteral("%1 report%2 identical")
                             .arg(written)
                             .arg(written == 1 ? "" : "s"));
@@ -200,7 +201,7 @@ QByteArray fix(int second)
            "$GPRMC," + t + ".00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W\r\n";
 }
 
-// What FaultProcess::StartReceiving sends before a scenario's own bytes: forced saves until one
+// What ReceiverProcess::StartReceiving sends before a scenario's own bytes: forced saves until one
 // is seen, then a sentinel report and a clear.
 bool onlyStartingBytes(QByteArray bytes)
 {
@@ -213,7 +214,7 @@ bool onlyStartingBytes(QByteArray bytes)
 
 // The record a program left in its folder once it has ended: only the starting bytes, then
 // exactly `sent`.
-QString recordCheck(const FaultProcess &receiver, const QByteArray &sent)
+QString recordCheck(const ReceiverProcess &receiver, const QByteArray &sent)
 {
     QFile file(QDir(receiver.Folder()).filePath(QStringLiteral("drive.log")));
     if (!file.open(QIODevice::ReadOnly))
@@ -235,7 +236,7 @@ Outcome soak(const FaultPaths &paths, bool recording)
     const QStringList options = recording ? QStringList{"--record", "drive.log"} : QStringList{};
     if (!check(start(paths, s, {}, options), "did not start receiving"))
         return check.Result({});
-    const qint64 startRss = s.receiver->RssKb();
+    const qint64 startRss = s.receiver->Figures().rssKb;
     qint64 peak = 0, afterTwoHours = 0, sentAfterTwoHours = 0;
     QByteArray sent;
     const QDeadlineTimer deadline(600000);
@@ -250,7 +251,7 @@ Outcome soak(const FaultPaths &paths, bool recording)
         if (hour > 1)
             sentAfterTwoHours += data.size();
         for (int i = 0; i < 5; ++i, QThread::msleep(100))
-            peak = std::max(peak, s.receiver->RssKb());
+            peak = std::max(peak, s.receiver->Figures().rssKb);
         if (hour == 1)
             afterTwoHours = peak;
     }

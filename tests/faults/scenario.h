@@ -1,7 +1,7 @@
 #pragma once
 // One scenario of the fault suite: what is done, what must hold, and the figures of its run.
 
-#include "faultprocess.h"
+#include "faultsupport.h"
 
 #include <QString>
 

@@ -22,7 +22,7 @@
 namespace {
 
 // Every report in the folder must be a whole view: the last line is a complete one.
-bool noTruncatedReport(const FaultProcess &receiver, const QByteArray &lines)
+bool noTruncatedReport(const ReceiverProcess &receiver, const QByteArray &lines)
 {
     for (const QString &name : receiver.ReportNames()) {
         const QByteArray content = receiver.ReportContent(name);
@@ -34,7 +34,7 @@ bool noTruncatedReport(const FaultProcess &receiver, const QByteArray &lines)
 
 // Once saves work again: the view must hold `lines` and exactly `failures` entries of
 // `className` (any failure when empty).
-Outcome viewAfterFailures(Checks &check, FaultProcess &receiver, Pty &device,
+Outcome viewAfterFailures(Checks &check, ReceiverProcess &receiver, Pty &device,
                           const QByteArray &lines, const QByteArray &className, int failures)
 {
     const QByteArray view = receiver.Report(device);
@@ -44,7 +44,7 @@ Outcome viewAfterFailures(Checks &check, FaultProcess &receiver, Pty &device,
     check(entries == failures,
           QStringLiteral("%1 entries logged for %2 failed saves").arg(entries).arg(failures));
     return check.Result({.bytesLost = view.contains(lines) ? 0 : lines.size(), .entries = entries,
-                         .peakRssKb = receiver.RssKb("VmHWM:")});
+                         .peakRssKb = receiver.Figures().peakKb});
 }
 
 // The user nobody saves three reports into a folder it may not write: each failure logged once,
@@ -54,8 +54,8 @@ Outcome readOnlyFolder(const FaultPaths &paths)
     Checks check;
     Pty device;
     QFile::setPermissions(device.SlavePath(), QFileDevice::Permissions(0x6666));
-    FaultProcess receiver(paths, device.SlavePath(),
-                          {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()},
+                             FaultOptions({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"}));
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(100, 60);
@@ -77,11 +77,11 @@ Outcome fullFileSystem(const FaultPaths &paths)
     Checks check;
     QTemporaryDir mountPoint;
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath(),
-                          {"unshare", "-m", "sh", "-c",
-                           "mount -t tmpfs -o size=1m kx4-faults \"$0\" && cd \"$0\" && exec \"$@\"",
-                           mountPoint.path()},
-                          mountPoint.path());
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()},
+                             FaultOptions({"unshare", "-m", "sh", "-c",
+                                           "mount -t tmpfs -o size=1m kx4-faults \"$0\" && cd \"$0\" && exec \"$@\"",
+                                           mountPoint.path()},
+                                          mountPoint.path()));
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(3000, 198);
@@ -103,7 +103,7 @@ Outcome fileSizeLimit(const FaultPaths &paths)
 {
     Checks check;
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath(), {"prlimit", "--fsize=262144", "--"});
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions({"prlimit", "--fsize=262144", "--"}));
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(2000, 198);
@@ -113,7 +113,7 @@ Outcome fileSizeLimit(const FaultPaths &paths)
     QThread::msleep(2000);
     check(receiver.Running(), "the program was killed by the limit");
     check(receiver.ReportNames().size() == reports, "a truncated report was left");
-    const qint64 rss = receiver.RssKb("VmHWM:");
+    const qint64 rss = receiver.Figures().peakKb;
     check(receiver.Stop(SIGTERM) == 0, "no clean end after the failed save");
     check(!receiver.LeftLockFile(), "the port's lock file was left");
     return check.Result({.peakRssKb = rss});
@@ -127,7 +127,7 @@ Outcome killedMidSave(const FaultPaths &paths)
     constexpr qint64 kPart = 16 * 1000 * 1000; // written when the kill comes, at least
     Checks check;
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath());
+    ReceiverProcess receiver(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions());
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QStringList before = receiver.ReportNames();
@@ -139,7 +139,7 @@ Outcome killedMidSave(const FaultPaths &paths)
     while (killedAt < 0 && !deadline.hasExpired() && receiver.Running()) {
         for (const QFileInfo &file : QDir(receiver.SeenFolder()).entryInfoList(QDir::Files | QDir::Hidden)) {
             if (!before.contains(file.fileName()) && file.size() >= kPart && file.size() < lines.size()) {
-                rss = receiver.RssKb("VmHWM:");
+                rss = receiver.Figures().peakKb;
                 receiver.Stop(SIGKILL);
                 killedAt = file.size();
                 break;
@@ -159,7 +159,7 @@ Outcome killedMidSave(const FaultPaths &paths)
     check(left.size() == 1 && temporary.match(left.value(0)).hasMatch(),
           QStringLiteral("left in the folder: %1").arg(left.join(' ')));
     // Started again in the same folder: the killed program's lock is stale and replaced.
-    FaultProcess again(paths, device.SlavePath(), {}, receiver.Folder());
+    ReceiverProcess again(paths.receiver, {"--connect", device.SlavePath()}, FaultOptions({}, receiver.Folder()));
     check(again.WaitUntilOpen(device.SlavePath(), 15000), "the program started again did not open the port");
     check(!receiver.LeftLockFile(), "the killed program's lock file is still there");
     return check.Result({.peakRssKb = rss},
@@ -197,7 +197,8 @@ Outcome stalledDisk(const FaultPaths &paths, bool readerHolds, int megabytes)
             ::close(reader);
     });
     Pty device;
-    FaultProcess receiver(paths, device.SlavePath(), {}, folder.path(), {"--record", "drive.log"});
+    ReceiverProcess receiver(paths.receiver, {"--record", "drive.log", "--connect", device.SlavePath()},
+                             FaultOptions({}, folder.path()));
     if (!check(receiver.OpenAndReceive(device), "did not start receiving"))
         return check.Result({});
     const QByteArray lines = PlainLines(megabytes * 10'000, 98) + PlainLines(100, 60, 'A');
@@ -217,7 +218,7 @@ Outcome stalledDisk(const FaultPaths &paths, bool readerHolds, int megabytes)
               "no entry that the disk does not keep up");
     const bool kept = (overflow ? withoutEntry(view, "EWriteError") : view) == lines;
     check(kept, "the view does not hold every line sent");
-    const qint64 rss = receiver.RssKb("VmHWM:");
+    const qint64 rss = receiver.Figures().peakKb;
     timer.restart();
     check(receiver.Stop(SIGTERM, 30000) == 0, "SIGTERM did not end it with 0");
     const qint64 endedMs = timer.elapsed();

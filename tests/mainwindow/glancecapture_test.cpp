@@ -10,13 +10,14 @@
 #include "nmea/sentenceroom.h"
 #include "nmea/summaryjson.h"
 #include "tests/support/accessiblefind.h"
+#include "tests/support/receiverprocess.h"
+#include "tests/support/simprocess.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,12 +77,12 @@ QString differenceOf(const QJsonValue &a, const QJsonValue &b, const QString &at
 // What the real program prints for `--summary record --json --baud 9600`.
 QJsonObject programSummaryOf(const QString &record)
 {
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(KX4_RECEIVER_BIN), {"--summary", record, "--json", "--baud", "9600"});
-    if (!program.waitForFinished(120000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
-        qFatal("kx4-receiver --summary did not end well");
-    return jsonObjectOf(program.readAllStandardOutput());
+    const kx4::test::Ended ended = kx4::test::RunToEnd(kx4::test::ReceiverBinary(),
+                                                       {"--summary", record, "--json", "--baud", "9600"},
+                                                       QProcessEnvironment::systemEnvironment(), {}, 120000);
+    if (ended.status != QProcess::NormalExit || ended.code != 0)
+        qFatal("kx4-receiver --summary did not end well: %s", ended.err.constData());
+    return jsonObjectOf(ended.out);
 }
 
 // "G04 31; G06 —" as "G04 dB; G06 —".
@@ -124,11 +125,11 @@ private slots:
         const QString file = QStringLiteral(KX4_NMEA_DIR "/") + capture;
         if (!QFileInfo::exists(file))
             QSKIP(qPrintable(QStringLiteral("no capture at %1").arg(file)));
-        QProcess device;
-        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start(QStringLiteral(KX4_GPS_SIM_BIN), {"--play", file, "--fast", "--once", "--settle-ms", "500"});
-        QVERIFY(device.waitForStarted(10000) && device.waitForReadyRead(10000));
-        const QString path = QString::fromLocal8Bit(device.readLine()).trimmed();
+        using kx4::test::SimOptions;
+        kx4::test::SimProcess device({"--play", file, "--fast", "--once", "--settle-ms", "500"},
+                                     {.errors = SimOptions::Errors::Forwarded});
+        const QString path = device.DevicePath();
+        QVERIFY(!path.isEmpty());
 
         FormFixture f;
         f.usePort(path);
@@ -141,8 +142,8 @@ private slots:
         f.form->ConnectAction().trigger();
         QVERIFY(f.form->Port().Connected());
         // The window reads in this event loop: the device's end is waited for in it.
-        QTRY_COMPARE_WITH_TIMEOUT(device.state(), QProcess::NotRunning, 120000);
-        QCOMPARE(device.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!device.Running(), 120000);
+        QCOMPARE(device.WaitForExit(), 0);
 
         // Everything sent has been read once the record and the observer agree on its size and
         // the record holds the whole capture (the device sends nothing else).

@@ -4,37 +4,11 @@
 
 #include "textview/textstore.h"
 
+#include "tests/support/countingnew.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
-
-namespace {
-
-long g_failIn = -1; // the allocation, counted from 0, that fails; -1: none
-bool g_failAll = false; // no memory at all
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    if (g_failAll || (g_failIn >= 0 && g_failIn-- == 0))
-        throw std::bad_alloc();
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -92,10 +66,10 @@ TEST_P(FailedAllocation, leavesTheStoreAsItWas)
         TextStore store(40);
         fill(store, c.lines, c.openEnd);
         const Snapshot before = snapshot(store);
-        g_failIn = k;
+        kx4::test::FailAllocation(k);
         const bool done = c.change(store);
-        const bool failed = g_failIn < 0; // the k-th allocation came and failed
-        g_failIn = -1;
+        const bool failed = !kx4::test::AllocationFailurePending(); // the k-th came and failed
+        kx4::test::FailAllocation(-1);
         if (!done) {
             ++failures;
             EXPECT_TRUE(failed) << "refused without a failed allocation";
@@ -139,21 +113,21 @@ TEST(Reserve, theProgramsLinesGoIntoTheChunkKeptAsideWhenNothingCanBeAllocated)
     TextStore store(40);
     fill(store, 3, false);
     const std::string before = store.Bytes(0, store.ByteSize());
-    g_failAll = true;
+    kx4::test::FailAllAllocations(true);
     EXPECT_FALSE(store.AppendLine(kThirty, 99));
     EXPECT_TRUE(store.AppendFromReserve("05 Mar 09 @ 07:08:09"));
     EXPECT_FALSE(store.AppendLine("device", 5));
     EXPECT_TRUE(store.AppendFromReserve("EOutOfResources"));
     EXPECT_FALSE(store.AppendFromReserve("RichEdit line insertion error")); // 40 bytes kept aside
-    g_failAll = false;
+    kx4::test::FailAllAllocations(false);
     EXPECT_EQ(store.Bytes(0, store.ByteSize()), before + "05 Mar 09 @ 07:08:09\r\nEOutOfResources\r\n");
     EXPECT_EQ(store.LineAt(store.LineCount() - 2).stamp, kNoStamp);
 
     store.Clear();
     fill(store, 3, false);
-    g_failAll = true;
+    kx4::test::FailAllAllocations(true);
     EXPECT_TRUE(store.AppendFromReserve("kept aside again"));
-    g_failAll = false;
+    kx4::test::FailAllAllocations(false);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The command line of gps-sim: help, bad usage (exit 2), run-time failures (exit 1), and the
 // device link.
 
-#include "simprocess.h"
+#include "tests/support/simprocess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+
+using kx4::test::SimProcess;
 
 namespace {
 
@@ -16,8 +18,8 @@ namespace fs = std::filesystem;
 TEST(GpsSimCli, helpExplainsEveryOptionAndKey)
 {
     SimProcess sim({"--help"});
-    ASSERT_EQ(sim.waitForExit(), 0);
-    const std::string help = sim.standardOutput();
+    ASSERT_EQ(sim.WaitForExit(), 0);
+    const std::string help = sim.StandardOutput();
     for (const char *option : {"--play", "--skip-comments", "--loop", "--once", "--rate", "--checksums", "--baud",
                                "--fast", "--settle-ms", "--link", "--clear-every", "--save-csv-every",
                                "--save-txt-every", "--help"})
@@ -32,15 +34,15 @@ TEST(GpsSimCli, namesItselfAsStarted)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath("kx4-gps-sim");
-    fs::create_symlink(GPS_SIM_PATH, link.toStdString());
-    SimProcess help({"--help"}, link);
-    ASSERT_EQ(help.waitForExit(), 0);
-    const std::string text = help.standardOutput();
+    fs::create_symlink(kx4::test::SimulatorBinary().toStdString(), link.toStdString());
+    SimProcess help({"--help"}, {.program = link});
+    ASSERT_EQ(help.WaitForExit(), 0);
+    const std::string text = help.StandardOutput();
     EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: kx4-gps-sim [OPTION]...");
     EXPECT_NE(text.find("\nkx4-gps-sim ends on q"), std::string::npos);
-    SimProcess wrong({"--bogus"}, link);
-    ASSERT_EQ(wrong.waitForExit(), 2);
-    EXPECT_EQ(wrong.standardError(), "kx4-gps-sim: unknown option '--bogus'\n"
+    SimProcess wrong({"--bogus"}, {.program = link});
+    ASSERT_EQ(wrong.WaitForExit(), 2);
+    EXPECT_EQ(wrong.StandardError(), "kx4-gps-sim: unknown option '--bogus'\n"
                                      "Try 'kx4-gps-sim --help' for more information.\n");
 }
 
@@ -63,9 +65,9 @@ TEST_P(Failing, exitsWithCodeAndMessage)
     QStringList args = GetParam().args;
     args.replaceInStrings("@", dir.path());
     SimProcess sim(args);
-    EXPECT_EQ(sim.waitForExit(), GetParam().exitCode);
-    EXPECT_NE(sim.standardError().find(GetParam().message), std::string::npos) << sim.standardError();
-    EXPECT_EQ(sim.standardOutput(), "") << "no device may be offered";
+    EXPECT_EQ(sim.WaitForExit(), GetParam().exitCode);
+    EXPECT_NE(sim.StandardError().find(GetParam().message), std::string::npos) << sim.StandardError();
+    EXPECT_EQ(sim.StandardOutput(), "") << "no device may be offered";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,11 +91,11 @@ TEST(GpsSimCli, linkReplacesAStaleLinkAndGoesAtExit)
     fs::create_symlink(dir.filePath("gone").toStdString(), link);
 
     SimProcess sim({"--link", QString::fromStdString(link.string())});
-    const std::string device = sim.devicePath();
-    ASSERT_FALSE(device.empty()) << sim.standardError();
+    const std::string device = sim.DevicePath().toStdString();
+    ASSERT_FALSE(device.empty()) << sim.StandardError();
     EXPECT_EQ(fs::read_symlink(link), fs::path(device));
-    sim.terminate();
-    EXPECT_EQ(sim.waitForExit(), 0);
+    sim.Terminate();
+    EXPECT_EQ(sim.WaitForExit(), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 

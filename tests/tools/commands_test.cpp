@@ -2,7 +2,8 @@
 // between two fixes, never before its interval has passed since the previous one or since the
 // reader opened the device, and nothing else in the stream holds a marker byte.
 
-#include "simprocess.h"
+#include "devicereader.h"
+#include "tests/support/simprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using kx4::test::SimProcess;
+using kx4::test::DeviceReader;
 
 namespace {
 
@@ -116,8 +120,8 @@ TEST_P(TimedCommands, goOutWholeBetweenFixesAtTheirIntervals)
 {
     const std::vector<Timed> &timed = GetParam();
     SimProcess sim(simArgs(timed));
-    const std::string device = sim.devicePath();
-    ASSERT_FALSE(device.empty()) << sim.standardError();
+    const std::string device = sim.DevicePath().toStdString();
+    ASSERT_FALSE(device.empty()) << sim.StandardError();
     const double opened = utcSecondsOfDay();
     DeviceReader reader(device);
     ASSERT_TRUE(reader.isOpen());
@@ -157,8 +161,8 @@ TEST(TimedCommandsSession, intervalsStartAgainWhenAReaderOpensTheDevice)
 {
     const Timed slow{"--clear-every", 1.0, "~~~\r\n"};
     SimProcess sim(simArgs({slow}));
-    const std::string device = sim.devicePath();
-    ASSERT_FALSE(device.empty()) << sim.standardError();
+    const std::string device = sim.DevicePath().toStdString();
+    ASSERT_FALSE(device.empty()) << sim.StandardError();
     {
         DeviceReader first(device);
         ASSERT_TRUE(first.isOpen());
@@ -167,7 +171,7 @@ TEST(TimedCommandsSession, intervalsStartAgainWhenAReaderOpensTheDevice)
     }
     // Opened 0.6 s after the first clear, the first session's schedule would be due again
     // within half an interval.
-    ASSERT_NE(sim.waitForNote("reader closed the device", 10s).find("reader closed the device"), std::string::npos);
+    ASSERT_NE(sim.WaitForNote("reader closed the device", 10s).find("reader closed the device"), std::string::npos);
     std::this_thread::sleep_for(600ms);
 
     const double opened = utcSecondsOfDay();

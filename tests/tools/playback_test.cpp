@@ -1,7 +1,8 @@
 // gps-sim --play sends the capture byte for byte to the reader of its device, and with
 // --skip-comments leaves out exactly the leading block of '#' lines.
 
-#include "simprocess.h"
+#include "devicereader.h"
+#include "tests/support/simprocess.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+using kx4::test::SimProcess;
+using kx4::test::DeviceReader;
 
 namespace {
 
@@ -49,14 +53,14 @@ void playAndCompare(const std::string &path, bool skipComments, const std::strin
     if (skipComments)
         args << "--skip-comments";
     SimProcess sim(args);
-    const std::string device = sim.devicePath();
-    ASSERT_FALSE(device.empty()) << sim.standardError();
+    const std::string device = sim.DevicePath().toStdString();
+    ASSERT_FALSE(device.empty()) << sim.StandardError();
     DeviceReader reader(device, readerMode);
     ASSERT_TRUE(reader.isOpen());
     const std::string got = reader.readToEnd(60s);
-    ASSERT_EQ(sim.waitForExit(), 0) << sim.standardError();
+    ASSERT_EQ(sim.WaitForExit(), 0) << sim.StandardError();
     expectSameBytes(got, expected);
-    EXPECT_NE(sim.standardError().find("sent " + std::to_string(expected.size()) + " bytes"), std::string::npos);
+    EXPECT_NE(sim.StandardError().find("sent " + std::to_string(expected.size()) + " bytes"), std::string::npos);
 }
 
 class PlayFile : public testing::TestWithParam<PlayCase> {};

@@ -1,11 +1,15 @@
 // gps-sim sends only while a reader has its device open: nothing before the first reader,
 // nothing piles up while none is there, and sending resumes at a fix boundary for the next.
 
-#include "simprocess.h"
+#include "devicereader.h"
+#include "tests/support/simprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+using kx4::test::SimProcess;
+using kx4::test::DeviceReader;
 
 namespace {
 
@@ -47,17 +51,17 @@ void readOneFix(const std::string &device)
 TEST(GpsSimReader, sendsOnlyWhileAReaderHasTheDeviceOpen)
 {
     SimProcess sim({"--settle-ms", QString::number(kSettle.count()), "--rate", kRate});
-    const std::string device = sim.devicePath();
-    ASSERT_FALSE(device.empty()) << sim.standardError();
+    const std::string device = sim.DevicePath().toStdString();
+    ASSERT_FALSE(device.empty()) << sim.StandardError();
 
     std::this_thread::sleep_for(kAway);
     readOneFix(device);
     std::this_thread::sleep_for(kAway);
     readOneFix(device);
 
-    sim.terminate();
-    EXPECT_EQ(sim.waitForExit(), 0);
-    const std::string log = sim.standardError();
+    sim.Terminate();
+    EXPECT_EQ(sim.WaitForExit(), 0);
+    const std::string log = sim.StandardError();
     EXPECT_NE(log.find("reader closed the device"), std::string::npos) << log;
     EXPECT_NE(log.find(" lines"), std::string::npos) << log;
 }

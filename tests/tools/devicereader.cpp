@@ -1,55 +1,13 @@
-#include "simprocess.h"
+#include "devicereader.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-SimProcess::SimProcess(const QStringList &args, const QString &program)
-{
-    m_process.setProgram(program);
-    m_process.setArguments(args);
-    m_process.start(QIODevice::ReadOnly);
-}
-
-SimProcess::~SimProcess()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-}
-
-std::string SimProcess::devicePath()
-{
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-    }
-    return m_process.readLine().trimmed().toStdString();
-}
-
-std::string SimProcess::waitForNote(const std::string &text, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::string notes = standardError();
-    while (notes.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        m_process.waitForReadyRead(100);
-        notes += standardError();
-    }
-    return notes;
-}
-
-void SimProcess::terminate()
-{
-    m_process.terminate();
-}
-
-int SimProcess::waitForExit(std::chrono::milliseconds timeout)
-{
-    if (!m_process.waitForFinished(static_cast<int>(timeout.count())) && m_process.state() != QProcess::NotRunning)
-        return -1;
-    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-}
+namespace kx4::test {
 
 DeviceReader::DeviceReader(const std::string &path, Mode mode)
 {
@@ -103,3 +61,5 @@ std::string DeviceReader::readUntil(const std::function<bool(const std::string &
     }
     return got;
 }
+
+} // namespace kx4::test
