@@ -1,12 +1,14 @@
 // A standard NMEA receiver into the real program started with --commands lines: an hour of
 // sentences with "*hh" checksums (3600 fixes from the simulated device, sent a hundred a second)
 // saves no report until the device's own "***" line, and that report holds every sentence
-// whole, its checksum included and correct.
+// whole, its checksum included and correct: byte for byte what the program's raw record of the
+// same run holds before that line, however fast this machine let the two programs run.
 
 #include "tests/support/receiverprocess.h"
 #include "tests/support/simprocess.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -43,7 +45,7 @@ private slots:
         const QString path = device.DevicePath();
         QVERIFY(!path.isEmpty());
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
-                                 {"--commands", "lines", "--connect", path});
+                                 {"--commands", "lines", "--record", "raw.log", "--connect", path});
 
         const QDeadlineTimer deadline((kStreamSeconds + 60) * 1000);
         while (receiver.ReportNames().isEmpty() && !deadline.hasExpired())
@@ -65,6 +67,12 @@ private slots:
             fixes += line.startsWith("$GPGGA");
         }
         QVERIFY(lines.last().isEmpty());
+        QFile record(receiver.Folder() + QStringLiteral("/raw.log"));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray raw = record.readAll();
+        const qsizetype saveLine = raw.indexOf("\n***");
+        QVERIFY(saveLine > 0);
+        QVERIFY(receiver.ReportContent(receiver.ReportNames().front()) == raw.left(saveLine + 1));
         // The device skips fixes that fall due while it is still sending: how many depends on
         // how fast this machine lets the two programs run, not on the program alone.
         QVERIFY(fixes > 0);
