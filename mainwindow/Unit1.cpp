@@ -2,6 +2,7 @@
 
 #include "glance/glancepanel.h"
 #include "mainwindow/accesskeys.h"
+#include "mainwindow/logcategory.h"
 #include "mainwindow/menukeys.h"
 #include "mainwindow/recordfiledialog.h"
 #include "mainwindow/viewfiledialog.h"
@@ -203,14 +204,14 @@ void TForm1::bindNotices()
     m_connection.OnNotice = [this](Notice) {
         m_field.checksumSaves = true;
         showStatusField();
-        qInfo("Notice: standard NMEA checksums save reports; choose Communications > Device commands > "
-              "Lines of their own");
+        qCInfo(kx4::lcWindow, "Notice: standard NMEA checksums save reports; choose Communications > "
+                              "Device commands > Lines of their own");
     };
     m_desktopOpener.OnFailed = [this](const QString &file, OpenFailure failure) {
         m_field.openFailure = failure;
         m_field.unopenedReport = file;
         showStatusField();
-        qInfo("Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
+        qCInfo(kx4::lcWindow, "Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
     };
     m_desktopOpener.OnOpened = [this](const QString &) {
         m_field.openFailure.reset();
@@ -282,7 +283,7 @@ void TForm1::showRecording()
     RecordToFile1->setChecked(m_recorder.Recording());
     const QString refused = m_recorder.RefusedPath();
     if (!refused.isEmpty() && refused != m_field.refusedRecord)
-        qInfo("Notice: not recording: another recording writes %s", qPrintable(refused));
+        qCInfo(kx4::lcWindow, "Notice: not recording: another recording writes %s", qPrintable(refused));
     m_field.refusedRecord = refused;
     showStatusField();
 }

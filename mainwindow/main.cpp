@@ -8,6 +8,7 @@
 #include "mainwindow/summarycommand.h"
 #include "platform/application.h"
 #include "platform/desktopidentity.h"
+#include "platform/plainlog.h"
 #include "platform/processsignals.h"
 #include "platform/translations.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     // take several under an address-space limit that the view's bytes should have. Two suffice:
     // the window's and the recorder's writer.
     mallopt(M_ARENA_MAX, 2);
+    kx4::WriteNoticesPlain();
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.summary)

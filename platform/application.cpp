@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "platform/exceptionhook.h"
+#include "platform/logcategory.h"
 
 #include <QMessageBox>
 
@@ -39,7 +40,7 @@ void TApplication::HandleFailure(const Exception &e)
     } catch (const Exception &fatal) {
         TApplication *app = Instance();
         if (!app) {
-            qWarning("%s: %s", fatal.ClassName(), fatal.Message().c_str());
+            qCWarning(kx4::lcPlatform, "%s: %s", fatal.ClassName(), fatal.Message().c_str());
             return;
         }
         if (!app->m_fatal)

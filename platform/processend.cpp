@@ -1,6 +1,7 @@
 #include "platform/processend.h"
 
 #include "platform/guard.h"
+#include "platform/logcategory.h"
 
 #include <QtGlobal>
 
@@ -77,6 +78,6 @@ void RunProcessEndReleases()
     // Taken out first: a release may destroy registrations (its own among them) as it runs.
     for (auto release = due.rbegin(); release != due.rend(); ++release)
         RunGuarded(release->second, [](const Exception &failure) {
-            qWarning("At the process's end, %s: %s", failure.ClassName(), failure.what());
+            qCWarning(kx4::lcPlatform, "At the process's end, %s: %s", failure.ClassName(), failure.what());
         });
 }

@@ -1,0 +1,42 @@
+#include "platform/plainlog.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <cstring>
+
+namespace kx4 {
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+bool writtenPlain(QtMsgType type, const char *category)
+{
+    static constexpr std::array kPlain{"kx4.platform", "kx4.serial", "kx4.window"};
+    if (type == QtDebugMsg || category == nullptr)
+        return false;
+    for (const char *plain : kPlain)
+        if (std::strcmp(category, plain) == 0)
+            return true;
+    return false;
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!writtenPlain(type, context.category)) {
+        previousHandler(type, context, message);
+        return;
+    }
+    const QMessageLogContext plain(context.file, context.line, context.function, "default");
+    previousHandler(type, plain, message);
+}
+
+} // namespace
+
+void WriteNoticesPlain()
+{
+    previousHandler = qInstallMessageHandler(handleMessage);
+}
+
+} // namespace kx4
