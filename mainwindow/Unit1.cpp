@@ -24,6 +24,9 @@
 
 #include <utility>
 
+using kx4::TextView;
+using kx4::kArrivalTimeCells;
+
 
 namespace {
 

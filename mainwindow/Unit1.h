@@ -79,8 +79,8 @@ public:
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
-    ::ViewLines &ViewLines() { return m_lines; }
-    TextView &View() { return *RichEdit1; }
+    kx4::ViewLines &ViewLines() { return m_lines; }
+    kx4::TextView &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
@@ -156,7 +156,7 @@ private:
     ThrottledOpener m_opener; // at most one report opened every five seconds
     std::unique_ptr<const Clock> m_ownClock;
     const Clock &m_clock;
-    ::ViewLines m_lines;
+    kx4::ViewLines m_lines;
     ExceptionLog m_log;
     Recorder m_recorder; // gets every batch read, before the connection interprets it
     kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it

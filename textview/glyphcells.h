@@ -28,6 +28,8 @@
 
 class QPainter;
 
+namespace kx4 {
+
 class GlyphCells {
 public:
     void SetFont(const QFont &font);
@@ -51,3 +53,5 @@ private:
     std::vector<quint32> m_runGlyphs; // Draw's scratch space, kept to spare allocations
     std::vector<QPointF> m_runPositions;
 };
+
+} // namespace kx4

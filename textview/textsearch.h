@@ -21,6 +21,8 @@
 #include <functional>
 #include <string>
 
+namespace kx4 {
+
 class SearchNeedle {
 public:
     SearchNeedle(std::string bytes, bool caseSensitive);
@@ -81,3 +83,5 @@ private:
     qint64 m_at = 0;
     qint64 m_count = 0;
 };
+
+} // namespace kx4

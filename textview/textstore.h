@@ -68,6 +68,8 @@
 
 class QIODevice;
 
+namespace kx4 {
+
 inline constexpr qint64 kNoStamp = std::numeric_limits<qint64>::min();
 inline constexpr std::size_t kChunkBytes = 64 * 1024;
 
@@ -169,3 +171,5 @@ private:
     qint64 m_keptSize = 0;
     qint64 m_keptFootprint = 0;
 };
+
+} // namespace kx4

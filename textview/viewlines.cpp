@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QIODevice>
 
+namespace kx4 {
+
 ViewLines::ViewLines(TextView &view, qint64 capacity) : m_view(view), m_capacity(capacity) {}
 
 namespace {
@@ -96,3 +98,5 @@ qint64 ViewLines::ByteSize() const
 {
     return m_view.Store().ByteSize() + (m_view.Store().EndsInOpenLine() ? 2 : 0);
 }
+
+} // namespace kx4

@@ -25,6 +25,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using kx4::TextView;
+
 namespace {
 
 } // namespace

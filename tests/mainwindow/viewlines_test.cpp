@@ -15,6 +15,9 @@
 
 #include <sys/mman.h>
 
+using kx4::TextView;
+using kx4::ViewLines;
+
 namespace {
 
 QByteArray everyByteButLineFeed()

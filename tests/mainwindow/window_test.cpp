@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using kx4::TextView;
+
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:

@@ -10,6 +10,9 @@
 #include <functional>
 #include <new>
 
+using kx4::TextStore;
+using kx4::kNoStamp;
+
 namespace {
 
 long g_failIn = -1; // the allocation, counted from 0, that fails; -1: none

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+using kx4::TextStore;
+using kx4::kChunkBytes;
+using kx4::kNoStamp;
+
 namespace {
 
 std::string numbered(int i)
