@@ -24,6 +24,7 @@
 using kx4::FindForward;
 using kx4::FindSession;
 using kx4::SearchNeedle;
+using kx4::TApplication;
 using kx4::TextStore;
 using kx4::TextView;
 

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <thread>
 
+using kx4::TApplication;
+
 namespace {
 
 const qint64 kPayloadBytes = qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") * 1000LL * 1000 : 50LL * 1000 * 1000;

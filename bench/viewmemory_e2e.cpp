@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <string>
 
+using kx4::EOutOfResources;
+using kx4::TApplication;
+
 namespace {
 
 const qint64 kCapacity = qint64(qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") : 256)

@@ -24,6 +24,15 @@
 
 #include <utility>
 
+using kx4::Clock;
+using kx4::DesktopOpener;
+using kx4::Exception;
+using kx4::FileExists;
+using kx4::Guarded;
+using kx4::OpenFailure;
+using kx4::SetExceptionHook;
+using kx4::ShellOpener;
+using kx4::SystemClock;
 using kx4::TextView;
 using kx4::kArrivalTimeCells;
 

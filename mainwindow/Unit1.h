@@ -21,18 +21,20 @@
 #include <memory>
 #include <optional>
 
+namespace kx4 {
 class Clock;
 class Exception;
+class ShellOpener;
+} // namespace kx4
 namespace kx4::glance {
 class GlancePanel;
 }
 class PortList;
-class ShellOpener;
 
 // What the window uses from outside; tests replace them.
 struct TForm1Services {
-    ShellOpener *opener = nullptr;             // nullptr: the desktop's
-    const Clock *clock = nullptr;              // nullptr: the system clock
+    kx4::ShellOpener *opener = nullptr;        // nullptr: the desktop's
+    const kx4::Clock *clock = nullptr;         // nullptr: the system clock
     QString reportDirectory;                   // empty: the current directory
     std::shared_ptr<const PortList> ports;     // nullptr: the system's serial ports
     qint64 viewCapacity = kTextViewCapacity;
@@ -123,7 +125,7 @@ public:
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
-    void AppException(QObject *Sender, const Exception &E);
+    void AppException(QObject *Sender, const kx4::Exception &E);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -151,11 +153,11 @@ private:
     QTimer Timer1;
     TComPort ComPort1;
 
-    std::unique_ptr<ShellOpener> m_ownOpener;
-    ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
-    ThrottledOpener m_opener; // at most one report opened every five seconds
-    std::unique_ptr<const Clock> m_ownClock;
-    const Clock &m_clock;
+    std::unique_ptr<kx4::ShellOpener> m_ownOpener;
+    kx4::ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
+    kx4::ThrottledOpener m_opener; // at most one report opened every five seconds
+    std::unique_ptr<const kx4::Clock> m_ownClock;
+    const kx4::Clock &m_clock;
     kx4::ViewLines m_lines;
     ExceptionLog m_log;
     Recorder m_recorder; // gets every batch read, before the connection interprets it

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using kx4::DecodeFileName;
+
 namespace {
 
 // The options Qt's GUI application takes for itself (-platform offscreen, --style=fusion, ...):

@@ -77,12 +77,14 @@
 #include <functional>
 #include <optional>
 
+namespace kx4 {
 class Clock;
 class Exception;
 class ExceptionSink;
+class ShellOpener;
+} // namespace kx4
 class QObject;
 class Recorder;
-class ShellOpener;
 class TComPort;
 class TextLines;
 namespace kx4::glance {
@@ -107,8 +109,8 @@ public:
     // Takes the port's data and connection-lost events for itself. `failures` logs what is met
     // outside an operator's command: failed lines and saves, refused purges before a close,
     // the lost device.
-    ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
-                      QString reportDirectory, ExceptionSink &failures, BatchReaders readers = {});
+    ConnectionControl(TComPort &port, TextLines &lines, kx4::ShellOpener &opener, const kx4::Clock &clock,
+                      QString reportDirectory, kx4::ExceptionSink &failures, BatchReaders readers = {});
 
     void Toggle();
     void ConnectAtStart();
@@ -146,14 +148,14 @@ private:
     void showClosed();
     void attemptReconnect();
     void startWaiting(bool afterLoss, int code);
-    void noteFailedAttempt(const Exception &failure);
+    void noteFailedAttempt(const kx4::Exception &failure);
     void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
     void notify(bool open, std::optional<LinkStatus> shownAtOnce);
 
     TComPort &m_port;
-    const Clock &m_clock;
-    ExceptionSink &m_failures;
+    const kx4::Clock &m_clock;
+    kx4::ExceptionSink &m_failures;
     BatchReaders m_readers;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;

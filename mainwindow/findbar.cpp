@@ -18,6 +18,7 @@ using kx4::FindSession;
 using kx4::SearchDirection;
 using kx4::TextStore;
 using kx4::TextView;
+using kx4::ViewBytes;
 
 namespace {
 

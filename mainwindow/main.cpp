@@ -18,6 +18,13 @@
 
 #include <malloc.h>
 
+using kx4::ApplyDesktopIdentity;
+using kx4::EAbort;
+using kx4::Exception;
+using kx4::IgnoreFileSizeSignal;
+using kx4::InstallTranslations;
+using kx4::TApplication;
+
 namespace {
 
 const QString kTitle = QStringLiteral("KX4 Receiver 2");

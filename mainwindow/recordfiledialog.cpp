@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+using kx4::NameOnDisk;
+
 QString RecordFormatFilter(RecordFormat format)
 {
     return format == RecordFormat::Stamped

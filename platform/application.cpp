@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+namespace kx4 {
+
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 TApplication::~TApplication() = default;
@@ -67,3 +69,5 @@ void TApplication::ShowException(const Exception &e)
                     ErrorBoxText(QString::fromLocal8Bit(e.Message())), QMessageBox::Ok);
     box.exec();
 }
+
+} // namespace kx4

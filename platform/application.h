@@ -16,6 +16,8 @@
 #include <memory>
 #include <utility>
 
+namespace kx4 {
+
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -52,3 +54,5 @@ auto Guarded(Handler handler)
 {
     return [handler = std::move(handler)]() { RunGuarded(handler, TApplication::HandleFailure); };
 }
+
+} // namespace kx4

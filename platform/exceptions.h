@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+namespace kx4 {
+
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : m_message(std::move(message)) {}
@@ -57,3 +59,5 @@ public:
 private:
     std::string m_className;
 };
+
+} // namespace kx4

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace kx4 {
+
 namespace {
 
 using Release = std::pair<unsigned long long, std::function<void()>>;
@@ -81,3 +83,5 @@ void RunProcessEndReleases()
             qCWarning(kx4::lcPlatform, "At the process's end, %s: %s", failure.ClassName(), failure.what());
         });
 }
+
+} // namespace kx4

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+namespace kx4 {
+
 class AtProcessEnd {
 public:
     explicit AtProcessEnd(std::function<void()> release);
@@ -31,3 +33,5 @@ private:
 };
 
 void RunProcessEndReleases();
+
+} // namespace kx4

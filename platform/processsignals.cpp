@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace kx4 {
+
 namespace {
 
 constexpr std::array kTerminationSignals{SIGTERM, SIGINT, SIGHUP};
@@ -86,3 +88,5 @@ void TerminationSignals::deliver()
                 m_handler(numbers[i]);
     }
 }
+
+} // namespace kx4

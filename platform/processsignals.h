@@ -23,6 +23,8 @@
 
 class QSocketNotifier;
 
+namespace kx4 {
+
 void IgnoreFileSizeSignal();
 
 class TerminationSignals : public QObject {
@@ -39,3 +41,5 @@ private:
     Handler m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+} // namespace kx4

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+namespace kx4 {
+
 namespace {
 
 // Debug: each request handed on, with the time on the throttle's own clock.
@@ -36,3 +38,5 @@ ThrottledOpener::Milliseconds ThrottledOpener::SteadyMilliseconds()
         return clock.elapsed();
     };
 }
+
+} // namespace kx4

@@ -14,6 +14,14 @@
 #include <system_error>
 #include <vector>
 
+using kx4::Clock;
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+using kx4::Exception;
+using kx4::ExceptionSink;
+using kx4::FreeSpaceQuery;
+using kx4::StoredException;
+
 #ifndef _WIN32
 #include <csignal>
 #include <pthread.h>

@@ -16,6 +16,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+using kx4::DiskSpace;
+using kx4::EFCreateError;
+using kx4::EWriteError;
+using kx4::EncodeFileName;
+using kx4::FreeSpaceQuery;
+using kx4::LeavesFloorFree;
+
 namespace {
 
 constexpr int kMostPartNames = 9999;

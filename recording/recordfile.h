@@ -59,7 +59,7 @@ public:
     // Kept since the name last held the file, before a write checks the name at once.
     static constexpr qsizetype kMostUnconfirmedBytes = qsizetype(4) << 20;
 
-    RecordFile(QString path, RecordFormat format, FreeSpaceQuery freeSpace);
+    RecordFile(QString path, RecordFormat format, kx4::FreeSpaceQuery freeSpace);
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
@@ -98,7 +98,7 @@ private:
     QString m_path;
     QByteArray m_name; // the path's bytes
     RecordFormat m_format;
-    FreeSpaceQuery m_freeSpace;
+    kx4::FreeSpaceQuery m_freeSpace;
     int m_fd = -1;
     Kind m_kind = Kind::Stream;
     bool m_refused = false;

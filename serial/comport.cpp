@@ -19,6 +19,11 @@
 
 #include <sys/ioctl.h>
 
+using kx4::AtProcessEnd;
+using kx4::EComPort;
+using kx4::Exception;
+using kx4::RunGuarded;
+
 namespace {
 
 // The error number of the QSerialPort call that just failed. Qt sets no system error for

@@ -53,7 +53,7 @@ public:
     QString reportFolder;
     MemoryLines view;
     RecordingOpener opener;
-    FixedClock clock{DefaultTime()};
+    kx4::FixedClock clock{DefaultTime()};
     ReportSave reports;
     FailureList failures;
     ReceiveInterpreter interpreter;

@@ -28,6 +28,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using kx4::DiskSpace;
+using kx4::FixedClock;
+using kx4::FreeSpaceQuery;
+using kx4::SystemFreeSpace;
+
 namespace {
 
 // A recorder with a clock the test sets and the failures it tells.

@@ -20,6 +20,10 @@
 #include <functional>
 #include <optional>
 
+using kx4::DecodeFileName;
+using kx4::DiskSpace;
+using kx4::Exception;
+
 namespace {
 
 const QDate kDay1(2026, 12, 17);

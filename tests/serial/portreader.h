@@ -58,7 +58,7 @@ inline QString messageOfOpen(TComPort &port)
 {
     try {
         port.Open();
-    } catch (const EComPort &e) {
+    } catch (const kx4::EComPort &e) {
         return QString::fromStdString(e.Message());
     }
     return {};
