@@ -30,6 +30,7 @@ using kx4::Exception;
 using kx4::FileExists;
 using kx4::Guarded;
 using kx4::OpenFailure;
+using kx4::RecordFormat;
 using kx4::SetExceptionHook;
 using kx4::ShellOpener;
 using kx4::SystemClock;

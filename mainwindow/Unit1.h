@@ -71,7 +71,7 @@ public:
     // For the command line's --glance: shows the panel as View -> NMEA at a Glance does.
     void ShowGlance(bool on);
     // For the command line's --record: records as File -> Record to File... does.
-    void StartRecording(const QString &path, RecordFormat format);
+    void StartRecording(const QString &path, kx4::RecordFormat format);
 
     // The device command mode, as the "Device commands" radio items choose it; a new mode
     // drops a partial marker run.
@@ -110,7 +110,7 @@ public:
     ::FindBar &FindBar() { return *m_findBar; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
-    const Recorder &Recording() const { return m_recorder; }
+    const kx4::Recorder &Recording() const { return m_recorder; }
     QTimer &StatusTimer() { return Timer1; }
     const ConnectionControl &Connection() const { return m_connection; }
 
@@ -160,7 +160,7 @@ private:
     const kx4::Clock &m_clock;
     kx4::ViewLines m_lines;
     ExceptionLog m_log;
-    Recorder m_recorder; // gets every batch read, before the connection interprets it
+    kx4::Recorder m_recorder; // gets every batch read, before the connection interprets it
     kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it
     ConnectionControl m_connection;
     ::StatusField m_field; // the notices; the other pieces are read when it is shown

@@ -10,6 +10,8 @@
 #include <cstdlib>
 
 using kx4::DecodeFileName;
+using kx4::ParseRecordFormat;
+using kx4::RecordFormat;
 
 namespace {
 

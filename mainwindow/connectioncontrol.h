@@ -81,10 +81,10 @@ namespace kx4 {
 class Clock;
 class Exception;
 class ExceptionSink;
+class Recorder;
 class ShellOpener;
 } // namespace kx4
 class QObject;
-class Recorder;
 class TComPort;
 class TextLines;
 namespace kx4::glance {
@@ -96,7 +96,7 @@ enum class Notice { ChecksumSaves };
 
 // Who reads each batch beside the interpreter; either may be absent.
 struct BatchReaders {
-    Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
+    kx4::Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
     kx4::glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
 };
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 using kx4::NameOnDisk;
+using kx4::RecordFormat;
+using kx4::kRecordFormats;
 
 QString RecordFormatFilter(RecordFormat format)
 {

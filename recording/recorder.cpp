@@ -14,17 +14,11 @@
 #include <system_error>
 #include <vector>
 
-using kx4::Clock;
-using kx4::EOutOfResources;
-using kx4::EWriteError;
-using kx4::Exception;
-using kx4::ExceptionSink;
-using kx4::FreeSpaceQuery;
-using kx4::StoredException;
-
 #ifndef _WIN32
 #include <csignal>
 #include <pthread.h>
+namespace kx4 {
+
 #endif
 
 namespace {
@@ -341,3 +335,5 @@ void Recorder::failed(quint64 generation, const StoredException &failure, bool r
     if (session && OnStopped)
         OnStopped();
 }
+
+} // namespace kx4

@@ -58,10 +58,10 @@
 #include <thread>
 
 namespace kx4 {
+
 class Clock;
 class ExceptionSink;
 class StoredException;
-} // namespace kx4
 
 struct RecorderLimits {
     qint64 queueBytes = qint64(16) << 20; // queued and being written
@@ -71,8 +71,8 @@ struct RecorderLimits {
 
 class Recorder {
 public:
-    Recorder(const kx4::Clock &clock, kx4::ExceptionSink &failures, RecorderLimits limits = {},
-             kx4::FreeSpaceQuery freeSpace = kx4::SystemFreeSpace);
+    Recorder(const Clock &clock, ExceptionSink &failures, RecorderLimits limits = {},
+             FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~Recorder(); // stops a recording under way
     Recorder(const Recorder &) = delete;
     Recorder &operator=(const Recorder &) = delete;
@@ -92,13 +92,13 @@ public:
 private:
     struct Session;
     void overflow(Session &session);
-    void failed(quint64 generation, const kx4::StoredException &failure, bool refused);
+    void failed(quint64 generation, const StoredException &failure, bool refused);
     QDate today();
 
-    const kx4::Clock &m_clock;
-    kx4::ExceptionSink &m_failures;
+    const Clock &m_clock;
+    ExceptionSink &m_failures;
     RecorderLimits m_limits;
-    kx4::FreeSpaceQuery m_freeSpace;
+    FreeSpaceQuery m_freeSpace;
     QObject m_uiThread; // failures are delivered in its thread's event loop
     mutable std::mutex m_mutex; // m_session and m_writer, for a Stop() from any end
     std::shared_ptr<Session> m_session;
@@ -115,3 +115,5 @@ private:
     qint64 m_dayFrom = 0;
     qint64 m_dayUntil = std::numeric_limits<qint64>::min();
 };
+
+} // namespace kx4

@@ -16,12 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-using kx4::DiskSpace;
-using kx4::EFCreateError;
-using kx4::EWriteError;
-using kx4::EncodeFileName;
-using kx4::FreeSpaceQuery;
-using kx4::LeavesFloorFree;
+namespace kx4 {
 
 namespace {
 
@@ -274,3 +269,5 @@ void RecordFile::closeFile()
         ::close(m_fd);
     m_fd = -1;
 }
+
+} // namespace kx4

@@ -54,12 +54,14 @@
 
 #include <sys/stat.h>
 
+namespace kx4 {
+
 class RecordFile final {
 public:
     // Kept since the name last held the file, before a write checks the name at once.
     static constexpr qsizetype kMostUnconfirmedBytes = qsizetype(4) << 20;
 
-    RecordFile(QString path, RecordFormat format, kx4::FreeSpaceQuery freeSpace);
+    RecordFile(QString path, RecordFormat format, FreeSpaceQuery freeSpace);
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;
@@ -98,7 +100,7 @@ private:
     QString m_path;
     QByteArray m_name; // the path's bytes
     RecordFormat m_format;
-    kx4::FreeSpaceQuery m_freeSpace;
+    FreeSpaceQuery m_freeSpace;
     int m_fd = -1;
     Kind m_kind = Kind::Stream;
     bool m_refused = false;
@@ -107,3 +109,5 @@ private:
     bool m_holdsBytes = false;    // the part under the name is not empty
     bool m_endLineFirst = false;  // a stamped record continues a line without its line feed
 };
+
+} // namespace kx4

@@ -17,6 +17,8 @@
 
 #include <cstddef>
 
+namespace kx4 {
+
 class StampedLines {
 public:
     static QByteArray ArrivalStamp(const QDateTime &at);
@@ -32,3 +34,5 @@ private:
     QDateTime m_stampedAt; // the time m_stamp was made for: a batch's lines share one stamp
     QByteArray m_stamp;
 };
+
+} // namespace kx4

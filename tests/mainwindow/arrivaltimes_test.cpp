@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+using kx4::RecordFormat;
 using kx4::TextView;
 
 namespace {

@@ -31,6 +31,9 @@
 using kx4::DiskSpace;
 using kx4::FixedClock;
 using kx4::FreeSpaceQuery;
+using kx4::RecordFormat;
+using kx4::Recorder;
+using kx4::RecorderLimits;
 using kx4::SystemFreeSpace;
 
 namespace {

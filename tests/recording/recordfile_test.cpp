@@ -23,6 +23,8 @@
 using kx4::DecodeFileName;
 using kx4::DiskSpace;
 using kx4::Exception;
+using kx4::RecordFile;
+using kx4::RecordFormat;
 
 namespace {
 
