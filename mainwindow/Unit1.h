@@ -53,7 +53,7 @@ struct TForm1Layout : Ui::TForm1 {
     explicit TForm1Layout(QMainWindow *window) { setupUi(window); }
 };
 
-class TForm1 : public QMainWindow, private TForm1Layout {
+class TForm1 final : public QMainWindow, private TForm1Layout {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr, TForm1Services services = {});

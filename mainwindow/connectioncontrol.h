@@ -100,7 +100,7 @@ struct BatchReaders {
     kx4::glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
 };
 
-class ConnectionControl {
+class ConnectionControl final {
 public:
     using OpenChangedEvent = std::function<void(bool open, std::optional<LinkStatus> shownAtOnce)>;
 

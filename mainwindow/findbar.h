@@ -26,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-class FindBar : public QWidget {
+class FindBar final : public QWidget {
     Q_OBJECT
 public:
     FindBar(kx4::TextView &view, QWidget *parent = nullptr);

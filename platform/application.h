@@ -18,7 +18,7 @@
 
 namespace kx4 {
 
-class TApplication : public QApplication {
+class TApplication final : public QApplication {
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);

@@ -40,7 +40,7 @@ struct MemoryReadings {
 std::optional<qint64> RoomOf(const MemoryReadings &readings);
 MemoryReadings ReadMemoryReadings();
 
-class GrowthGuard {
+class GrowthGuard final {
 public:
     static constexpr qint64 kHeadroom = qint64(96) << 20;
     static constexpr qint64 kEvery = qint64(1) << 20;

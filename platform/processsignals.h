@@ -27,7 +27,7 @@ namespace kx4 {
 
 void IgnoreFileSizeSignal();
 
-class TerminationSignals : public QObject {
+class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(int signal)>;

@@ -31,7 +31,7 @@ class ReportSave;
 enum class ReportKind;
 class TextLines;
 
-class ReceiveInterpreter {
+class ReceiveInterpreter final {
 public:
     // Every failure met while interpreting (a refused line, a failed save) goes to `failures`;
     // the interpreter then goes on with the next byte.

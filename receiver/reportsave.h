@@ -20,7 +20,7 @@ class TextLines;
 
 enum class ReportKind { Csv, Text };
 
-class ReportSave {
+class ReportSave final {
 public:
     // Reports are written into `directory` (the process's current directory in the program);
     // `freeSpace` tells the room left there (tests fix it).

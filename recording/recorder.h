@@ -69,13 +69,12 @@ struct RecorderLimits {
     int stopWaitMs = 2000;
 };
 
-class Recorder {
+class Recorder final {
 public:
     Recorder(const Clock &clock, ExceptionSink &failures, RecorderLimits limits = {},
              FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~Recorder(); // stops a recording under way
-    Recorder(const Recorder &) = delete;
-    Recorder &operator=(const Recorder &) = delete;
+    Q_DISABLE_COPY_MOVE(Recorder)
 
     void Start(const QString &path, RecordFormat format);
     void Feed(const kx4::Batch &batch) { Feed(batch.bytes.data(), batch.bytes.size()); }

@@ -63,8 +63,7 @@ public:
 
     RecordFile(QString path, RecordFormat format, FreeSpaceQuery freeSpace);
     ~RecordFile();
-    RecordFile(const RecordFile &) = delete;
-    RecordFile &operator=(const RecordFile &) = delete;
+    Q_DISABLE_COPY_MOVE(RecordFile)
 
     void Open();
     void Write(const QByteArray &bytes, QDate day);

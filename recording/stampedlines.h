@@ -19,7 +19,7 @@
 
 namespace kx4 {
 
-class StampedLines {
+class StampedLines final {
 public:
     static QByteArray ArrivalStamp(const QDateTime &at);
 

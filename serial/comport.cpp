@@ -71,12 +71,11 @@ void logUnhandled(const Exception &unhandled)
 
 // Counts the signals of the port being delivered, so that Close() inside one of them defers
 // the QSerialPort's deletion until the emission has unwound.
-class DispatchScope {
+class DispatchScope final {
 public:
     explicit DispatchScope(int &depth) : m_depth(depth) { ++m_depth; }
     ~DispatchScope() { --m_depth; }
-    DispatchScope(const DispatchScope &) = delete;
-    DispatchScope &operator=(const DispatchScope &) = delete;
+    Q_DISABLE_COPY_MOVE(DispatchScope)
 
 private:
     int &m_depth;

@@ -30,7 +30,7 @@ class QPainter;
 
 namespace kx4 {
 
-class GlyphCells {
+class GlyphCells final {
 public:
     void SetFont(const QFont &font);
     const QFont &Font() const { return m_font; }

@@ -24,7 +24,7 @@ inline QDateTime fixtureTime()
     return QDateTime(QDate(2009, 3, 5), QTime(7, 8, 9));
 }
 
-class FormFixture {
+class FormFixture final {
 public:
     explicit FormFixture(qint64 viewCapacity = kTextViewCapacity, QString reportDirectory = {})
     {

@@ -34,7 +34,7 @@ std::string ReportName(ReportKind kind, int nth = 1);
 // The confirmation line of that report.
 std::string SavedLine(ReportKind kind, int nth = 1);
 
-class ReceiverHarness {
+class ReceiverHarness final {
 public:
     // Reports go into the harness's temporary folder, or into `reportSubfolder` of it (which
     // need not exist).
