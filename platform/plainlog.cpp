@@ -36,6 +36,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 
 void WriteNoticesPlain()
 {
+    if (qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
+        return; // a pattern of the operator's own sees every line's true category
     previousHandler = qInstallMessageHandler(handleMessage);
 }
 

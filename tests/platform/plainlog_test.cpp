@@ -49,6 +49,19 @@ TEST_P(PlainLogDeathTest, writesWhatTheOperatorReads)
         ::testing::ExitedWithCode(0), c.printed);
 }
 
+TEST(PlainLogDeathTest, leavesEveryLineToAPatternOfTheOperatorsOwn)
+{
+    EXPECT_EXIT(
+        {
+            ::setenv("QT_MESSAGE_PATTERN", "%{category}|%{message}", 1);
+            ::setenv("QT_FORCE_STDERR_LOGGING", "1", 1);
+            kx4::WriteNoticesPlain();
+            qCInfo(windowRoom, "Notice: %s", "not recording");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^kx4\\.window\\|Notice: not recording\n$");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Categories, PlainLogDeathTest,
     ::testing::Values(
