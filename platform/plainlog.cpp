@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -14,12 +15,8 @@ QtMessageHandler previousHandler = nullptr;
 bool writtenPlain(QtMsgType type, const char *category)
 {
     static constexpr std::array kPlain{"kx4.platform", "kx4.serial", "kx4.window"};
-    if (type == QtDebugMsg || category == nullptr)
-        return false;
-    for (const char *plain : kPlain)
-        if (std::strcmp(category, plain) == 0)
-            return true;
-    return false;
+    return type != QtDebugMsg && category != nullptr
+        && std::ranges::any_of(kPlain, [category](const char *plain) { return std::strcmp(category, plain) == 0; });
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
