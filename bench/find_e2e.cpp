@@ -21,6 +21,13 @@
 #include <cstdio>
 #include <thread>
 
+using kx4::FindForward;
+using kx4::FindSession;
+using kx4::SearchNeedle;
+using kx4::TApplication;
+using kx4::TextStore;
+using kx4::TextView;
+
 namespace {
 
 const qint64 kViewBytes = qint64(qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") : 256)

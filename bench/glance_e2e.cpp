@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <thread>
 
+using kx4::TApplication;
+
 namespace {
 
 const qint64 kFloodBytes = (qEnvironmentVariableIntValue("KX4_BENCH_MB") > 0 ? qEnvironmentVariableIntValue("KX4_BENCH_MB") : 50) * 1000LL * 1000;

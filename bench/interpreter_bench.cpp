@@ -18,6 +18,11 @@
 #include <new>
 #include <string>
 
+using kx4::Exception;
+using kx4::ExceptionSink;
+using kx4::FixedClock;
+using kx4::ShellOpener;
+
 namespace {
 
 // A benchmark's stream never fails: a failure would measure the wrong path.

@@ -14,6 +14,9 @@
 
 #include <string>
 
+using kx4::FixedClock;
+using kx4::ShellOpener;
+
 namespace {
 
 class NoOpener final : public ShellOpener {

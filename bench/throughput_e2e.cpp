@@ -30,6 +30,7 @@ using kx4::test::ProcStatus;
 using kx4::test::ReadProc;
 using kx4::test::ReceiverProcess;
 using kx4::test::kForcedCsvSave;
+using kx4::TApplication;
 
 namespace {
 

@@ -20,6 +20,8 @@
 
 using kx4::test::ProcStatus;
 using kx4::test::ReadProc;
+using kx4::EOutOfResources;
+using kx4::TApplication;
 
 namespace {
 

@@ -25,6 +25,12 @@
 #include <string>
 #include <vector>
 
+using kx4::DiskSpace;
+using kx4::FixedClock;
+using kx4::FreeSpaceQuery;
+using kx4::ShellOpener;
+using kx4::SystemFreeSpace;
+
 namespace {
 
 void check(bool condition)

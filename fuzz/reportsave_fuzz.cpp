@@ -27,6 +27,14 @@
 #include <cstdlib>
 #include <string>
 
+using kx4::DiskSpace;
+using kx4::EOutOfResources;
+using kx4::EStreamError;
+using kx4::FixedClock;
+using kx4::FreeSpaceQuery;
+using kx4::ShellOpener;
+using kx4::SystemFreeSpace;
+
 namespace {
 
 void check(bool condition)

@@ -1,17 +1,14 @@
 #include "glance/observer.h"
 
+#include "glance/logcategory.h"
 #include "nmea/sentenceroom.h"
 #include "nmea/summaryjson.h"
-
-#include <QLoggingCategory>
 
 #include <chrono>
 
 namespace kx4::glance {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcGlance, "kx4.glance")
 
 // Much waiting wakes the worker before its gathering time is up.
 constexpr qint64 kWakeBytes = 64 * 1024;

@@ -2,6 +2,7 @@
 
 #include "glance/glancepanel.h"
 #include "mainwindow/accesskeys.h"
+#include "mainwindow/logcategory.h"
 #include "mainwindow/menukeys.h"
 #include "mainwindow/recordfiledialog.h"
 #include "mainwindow/viewfiledialog.h"
@@ -22,6 +23,19 @@
 #include <QScreen>
 
 #include <utility>
+
+using kx4::Clock;
+using kx4::DesktopOpener;
+using kx4::Exception;
+using kx4::FileExists;
+using kx4::Guarded;
+using kx4::OpenFailure;
+using kx4::RecordFormat;
+using kx4::SetExceptionHook;
+using kx4::ShellOpener;
+using kx4::SystemClock;
+using kx4::TextView;
+using kx4::kArrivalTimeCells;
 
 
 namespace {
@@ -203,14 +217,14 @@ void TForm1::bindNotices()
     m_connection.OnNotice = [this](Notice) {
         m_field.checksumSaves = true;
         showStatusField();
-        qInfo("Notice: standard NMEA checksums save reports; choose Communications > Device commands > "
-              "Lines of their own");
+        qCInfo(kx4::lcWindow, "Notice: standard NMEA checksums save reports; choose Communications > "
+                              "Device commands > Lines of their own");
     };
     m_desktopOpener.OnFailed = [this](const QString &file, OpenFailure failure) {
         m_field.openFailure = failure;
         m_field.unopenedReport = file;
         showStatusField();
-        qInfo("Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
+        qCInfo(kx4::lcWindow, "Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
     };
     m_desktopOpener.OnOpened = [this](const QString &) {
         m_field.openFailure.reset();
@@ -281,7 +295,7 @@ void TForm1::showRecording()
     m_field.recordingFile = m_recorder.Path();
     const QString refused = m_recorder.RefusedPath();
     if (!refused.isEmpty() && refused != m_field.refusedRecord)
-        qInfo("Notice: not recording: another recording writes %s", qPrintable(refused));
+        qCInfo(kx4::lcWindow, "Notice: not recording: another recording writes %s", qPrintable(refused));
     m_field.refusedRecord = refused;
     showStatusField();
 }

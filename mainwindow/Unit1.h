@@ -21,18 +21,20 @@
 #include <memory>
 #include <optional>
 
+namespace kx4 {
 class Clock;
 class Exception;
+class ShellOpener;
+} // namespace kx4
 namespace kx4::glance {
 class GlancePanel;
 }
 class PortList;
-class ShellOpener;
 
 // What the window uses from outside; tests replace them.
 struct TForm1Services {
-    ShellOpener *opener = nullptr;             // nullptr: the desktop's
-    const Clock *clock = nullptr;              // nullptr: the system clock
+    kx4::ShellOpener *opener = nullptr;        // nullptr: the desktop's
+    const kx4::Clock *clock = nullptr;         // nullptr: the system clock
     QString reportDirectory;                   // empty: the current directory
     std::shared_ptr<const PortList> ports;     // nullptr: the system's serial ports
     qint64 viewCapacity = kTextViewCapacity;
@@ -51,7 +53,7 @@ struct TForm1Layout : Ui::TForm1 {
     explicit TForm1Layout(QMainWindow *window) { setupUi(window); }
 };
 
-class TForm1 : public QMainWindow, private TForm1Layout {
+class TForm1 final : public QMainWindow, private TForm1Layout {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr, TForm1Services services = {});
@@ -69,7 +71,7 @@ public:
     // For the command line's --glance: shows the panel as View -> NMEA at a Glance does.
     void ShowGlance(bool on);
     // For the command line's --record: records as File -> Record to File... does.
-    void StartRecording(const QString &path, RecordFormat format);
+    void StartRecording(const QString &path, kx4::RecordFormat format);
 
     // The device command mode, as the "Device commands" radio items choose it; a new mode
     // drops a partial marker run.
@@ -79,8 +81,8 @@ public:
 
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
-    ::ViewLines &ViewLines() { return m_lines; }
-    TextView &View() { return *RichEdit1; }
+    kx4::ViewLines &ViewLines() { return m_lines; }
+    kx4::TextView &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
@@ -108,7 +110,7 @@ public:
     ::FindBar &FindBar() { return *m_findBar; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
-    const Recorder &Recording() const { return m_recorder; }
+    const kx4::Recorder &Recording() const { return m_recorder; }
     QTimer &StatusTimer() { return Timer1; }
     const ConnectionControl &Connection() const { return m_connection; }
 
@@ -123,7 +125,7 @@ public:
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
-    void AppException(QObject *Sender, const Exception &E);
+    void AppException(QObject *Sender, const kx4::Exception &E);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -151,14 +153,14 @@ private:
     QTimer Timer1;
     TComPort ComPort1;
 
-    std::unique_ptr<ShellOpener> m_ownOpener;
-    ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
-    ThrottledOpener m_opener; // at most one report opened every five seconds
-    std::unique_ptr<const Clock> m_ownClock;
-    const Clock &m_clock;
-    ::ViewLines m_lines;
+    std::unique_ptr<kx4::ShellOpener> m_ownOpener;
+    kx4::ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
+    kx4::ThrottledOpener m_opener; // at most one report opened every five seconds
+    std::unique_ptr<const kx4::Clock> m_ownClock;
+    const kx4::Clock &m_clock;
+    kx4::ViewLines m_lines;
     ExceptionLog m_log;
-    Recorder m_recorder; // gets every batch read, before the connection interprets it
+    kx4::Recorder m_recorder; // gets every batch read, before the connection interprets it
     kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it
     ConnectionControl m_connection;
     ::StatusField m_field; // its pieces, each set where it changes; drawn by showStatusField

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+using kx4::DecodeFileName;
+using kx4::ParseRecordFormat;
+using kx4::RecordFormat;
+
 namespace {
 
 // The options Qt's GUI application takes for itself (-platform offscreen, --style=fusion, ...):

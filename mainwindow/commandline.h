@@ -20,7 +20,7 @@ struct CommandLine {
     bool reconnect = true;       // automatic reconnection after a lost device, at start
     CommandMode commands = CommandMode::Runs;
     std::optional<QString> record; // record what the port delivers into this file from the start
-    RecordFormat recordFormat = RecordFormat::Raw;
+    kx4::RecordFormat recordFormat = kx4::RecordFormat::Raw;
     bool arrivalTimes = false; // View -> Show Arrival Times checked at start
     bool glance = false;            // View -> NMEA at a Glance checked at start
     std::optional<QString> summary; // print the figures of this recorded file instead of a window

@@ -15,6 +15,13 @@
 
 #include <utility>
 
+using kx4::Clock;
+using kx4::EComPort;
+using kx4::Exception;
+using kx4::ExceptionSink;
+using kx4::RunGuarded;
+using kx4::ShellOpener;
+
 namespace {
 
 int errorCodeOf(const Exception &failure)

@@ -77,12 +77,14 @@
 #include <functional>
 #include <optional>
 
+namespace kx4 {
 class Clock;
 class Exception;
 class ExceptionSink;
-class QObject;
 class Recorder;
 class ShellOpener;
+} // namespace kx4
+class QObject;
 class TComPort;
 class TextLines;
 namespace kx4::glance {
@@ -93,11 +95,11 @@ enum class Notice { ChecksumSaves };
 
 // Who reads each batch beside the interpreter; either may be absent.
 struct BatchReaders {
-    Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
+    kx4::Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
     kx4::glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
 };
 
-class ConnectionControl {
+class ConnectionControl final {
 public:
     using StateChangedEvent = std::function<void(const ConnectionState &)>;
 
@@ -106,8 +108,8 @@ public:
     // Takes the port's data and connection-lost events for itself. `failures` logs what is met
     // outside an operator's command: failed lines and saves, refused purges before a close,
     // the lost device.
-    ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
-                      QString reportDirectory, ExceptionSink &failures, BatchReaders readers = {});
+    ConnectionControl(TComPort &port, TextLines &lines, kx4::ShellOpener &opener, const kx4::Clock &clock,
+                      QString reportDirectory, kx4::ExceptionSink &failures, BatchReaders readers = {});
 
     void Toggle();
     void ConnectAtStart();
@@ -147,14 +149,14 @@ private:
     void showClosed();
     void attemptReconnect();
     void startWaiting(bool afterLoss, int code);
-    void noteFailedAttempt(const Exception &failure);
+    void noteFailedAttempt(const kx4::Exception &failure);
     void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
     void closed();
 
     TComPort &m_port;
-    const Clock &m_clock;
-    ExceptionSink &m_failures;
+    const kx4::Clock &m_clock;
+    kx4::ExceptionSink &m_failures;
     BatchReaders m_readers;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;

@@ -6,6 +6,14 @@
 #include "platform/viewtext.h"
 #include "receiver/textlines.h"
 
+using kx4::Clock;
+using kx4::Exception;
+using kx4::FormatDateTime;
+using kx4::ReadRegionalSettings;
+using kx4::ViewBytes;
+using kx4::ViewBytesOfUtf8;
+using kx4::kLogStampPattern;
+
 ExceptionLog::ExceptionLog(TextLines &lines, const Clock &clock, const QLocale &locale)
     : m_lines(lines), m_clock(clock), m_settings(ReadRegionalSettings(locale))
 {

@@ -14,6 +14,12 @@
 
 #include <algorithm>
 
+using kx4::FindSession;
+using kx4::SearchDirection;
+using kx4::TextStore;
+using kx4::TextView;
+using kx4::ViewBytes;
+
 namespace {
 
 constexpr int kMarksMs = 100;             // the marks catch up with scrolling and arriving lines

@@ -26,10 +26,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-class FindBar : public QWidget {
+class FindBar final : public QWidget {
     Q_OBJECT
 public:
-    FindBar(TextView &view, QWidget *parent = nullptr);
+    FindBar(kx4::TextView &view, QWidget *parent = nullptr);
 
     void Open();
     void FindNext();
@@ -41,7 +41,7 @@ public:
     QCheckBox &MatchCase() { return *m_matchCase; }
     QLabel &CountLabel() { return *m_count; }
     QLabel &NoteLabel() { return *m_note; }
-    const FindSession &Session() const { return m_session; }
+    const kx4::FindSession &Session() const { return m_session; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,13 +49,13 @@ protected:
 
 private:
     void reserveWidths();
-    void reopen(qint64 origin, SearchDirection direction);
+    void reopen(qint64 origin, kx4::SearchDirection direction);
     void showCurrent();
     void showTexts();
     void markVisible();
 
-    TextView &m_view;
-    FindSession m_session;
+    kx4::TextView &m_view;
+    kx4::FindSession m_session;
     QLineEdit *m_text;
     QToolButton *m_previous;
     QToolButton *m_next;
@@ -63,7 +63,7 @@ private:
     QLabel *m_count;
     QLabel *m_note;
     QToolButton *m_close;
-    std::optional<FindSession::Match> m_selected; // the match the bar selected in the view
+    std::optional<kx4::FindSession::Match> m_selected; // the match the bar selected in the view
     QTimer m_marks;                               // the marked matches follow what is on screen
     struct Marked {
         qint64 firstLine = -1, lines = 0, lineCount = 0;

@@ -8,6 +8,7 @@
 #include "mainwindow/summarycommand.h"
 #include "platform/application.h"
 #include "platform/desktopidentity.h"
+#include "platform/plainlog.h"
 #include "platform/processsignals.h"
 #include "platform/translations.h"
 
@@ -16,6 +17,13 @@
 #include <QTimer>
 
 #include <malloc.h>
+
+using kx4::ApplyDesktopIdentity;
+using kx4::EAbort;
+using kx4::Exception;
+using kx4::IgnoreFileSizeSignal;
+using kx4::InstallTranslations;
+using kx4::TApplication;
 
 namespace {
 
@@ -59,6 +67,7 @@ int main(int argc, char *argv[])
     // the window's, and one shared by the recorder's writer and the observer's worker, which
     // mostly read the batches the window made.
     mallopt(M_ARENA_MAX, 2);
+    kx4::WriteNoticesPlain();
     IgnoreFileSizeSignal(); // a report past the file-size limit is a failed save, not the end
     const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.summary)

@@ -5,6 +5,10 @@
 #include <QFileDialog>
 #include <QStringList>
 
+using kx4::NameOnDisk;
+using kx4::RecordFormat;
+using kx4::kRecordFormats;
+
 QString RecordFormatFilter(RecordFormat format)
 {
     return format == RecordFormat::Stamped

@@ -13,11 +13,11 @@ class QWidget;
 
 struct RecordChoice {
     QString path;
-    RecordFormat format = RecordFormat::Raw;
+    kx4::RecordFormat format = kx4::RecordFormat::Raw;
 };
 
 // The file types the dialog offers, in its order: one per format.
-QString RecordFormatFilter(RecordFormat format);
+QString RecordFormatFilter(kx4::RecordFormat format);
 
 // Modal over `parent`; nothing when the operator cancels.
 std::optional<RecordChoice> AskForRecordFile(QWidget *parent);

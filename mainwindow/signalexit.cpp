@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QCoreApplication>
 
+using kx4::TerminationSignals;
+
 std::unique_ptr<TerminationSignals> ExitOnTerminationSignals(TForm1 &form)
 {
     return std::make_unique<TerminationSignals>([&form](int) {

@@ -11,4 +11,4 @@
 class TForm1;
 
 // Signals end the program this way while the result exists.
-std::unique_ptr<TerminationSignals> ExitOnTerminationSignals(TForm1 &form);
+std::unique_ptr<kx4::TerminationSignals> ExitOnTerminationSignals(TForm1 &form);

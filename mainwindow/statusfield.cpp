@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using kx4::OpenFailure;
+
 namespace {
 
 const QString kRemedy = QStringLiteral("Communications \u2192 Device commands \u2192 Lines of their own");

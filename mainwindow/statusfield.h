@@ -28,7 +28,7 @@
 #include <vector>
 
 // "<report> was not opened: ..." with the reason and its remedy, as the tool tip says it.
-QString OpenFailureNotice(OpenFailure failure, const QString &report);
+QString OpenFailureNotice(kx4::OpenFailure failure, const QString &report);
 
 struct StatusField {
     QString recordingFile;                 // the file a recording writes; empty: not recording
@@ -39,7 +39,7 @@ struct StatusField {
     QString connectKey = QStringLiteral("Ctrl+K"); // the Connect item's key, as the menu shows it
     CommandMode commands = CommandMode::Runs;
     bool checksumSaves = false;            // checksums commanded saves in the runs mode
-    std::optional<OpenFailure> openFailure; // the last report could not be opened
+    std::optional<kx4::OpenFailure> openFailure; // the last report could not be opened
     QString unopenedReport;                // that report's path
     QString refusedRecord;                 // a record refused: another recording writes it
 

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+using kx4::EncodeFileName;
+using kx4::FileExists;
+using kx4::NameOnDisk;
+
 namespace {
 
 // The dialog's own question, for a file it does not see: one whose name is not UTF-8, which it

@@ -1,8 +1,11 @@
 #include "application.h"
 
 #include "platform/exceptionhook.h"
+#include "platform/logcategory.h"
 
 #include <QMessageBox>
+
+namespace kx4 {
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -39,7 +42,7 @@ void TApplication::HandleFailure(const Exception &e)
     } catch (const Exception &fatal) {
         TApplication *app = Instance();
         if (!app) {
-            qWarning("%s: %s", fatal.ClassName(), fatal.Message().c_str());
+            qCWarning(kx4::lcPlatform, "%s: %s", fatal.ClassName(), fatal.Message().c_str());
             return;
         }
         if (!app->m_fatal)
@@ -66,3 +69,5 @@ void TApplication::ShowException(const Exception &e)
                     ErrorBoxText(QString::fromLocal8Bit(e.Message())), QMessageBox::Ok);
     box.exec();
 }
+
+} // namespace kx4

@@ -16,7 +16,9 @@
 #include <memory>
 #include <utility>
 
-class TApplication : public QApplication {
+namespace kx4 {
+
+class TApplication final : public QApplication {
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
@@ -52,3 +54,5 @@ auto Guarded(Handler handler)
 {
     return [handler = std::move(handler)]() { RunGuarded(handler, TApplication::HandleFailure); };
 }
+
+} // namespace kx4

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+namespace kx4 {
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -28,3 +30,5 @@ public:
 private:
     QDateTime m_at;
 };
+
+} // namespace kx4

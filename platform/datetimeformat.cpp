@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace kx4 {
+
 namespace {
 
 const char *const kEnglishMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -104,3 +106,5 @@ QString FormatDateTime(QStringView pattern, const QDateTime &at, const FormatSet
     }
     return out;
 }
+
+} // namespace kx4

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace kx4 {
+
 struct FormatSettings {
     QStringList shortMonthNames; // 12 entries, January first; an empty entry falls back
     QChar timeSeparator;         // a null character falls back to ':'
@@ -26,3 +28,5 @@ QString FormatDateTime(QStringView pattern, const QDateTime &at, const FormatSet
 // The two patterns the program uses.
 inline constexpr char16_t kReportStampPattern[] = u"dd-mm-yyyy_hh-nn-ss";
 inline constexpr char16_t kLogStampPattern[] = u"dd mmm yy @ hh:nn:ss";
+
+} // namespace kx4

@@ -3,6 +3,8 @@
 #include <QDirIterator>
 #include <QGuiApplication>
 
+namespace kx4 {
+
 namespace {
 
 // Where the program's compiled-in renderings of the icon are, laid out as the icon theme's
@@ -36,3 +38,5 @@ void ApplyDesktopIdentity(QGuiApplication &app)
     QGuiApplication::setDesktopFileName(DesktopId());
     app.setWindowIcon(ApplicationIcon());
 }
+
+} // namespace kx4

@@ -9,6 +9,8 @@
 
 class QGuiApplication;
 
+namespace kx4 {
+
 // The id of the desktop entry, icon and AppStream component.
 QString DesktopId();
 // The installed theme's icon of that id; without one (a run from the build tree) the copy
@@ -16,3 +18,5 @@ QString DesktopId();
 QIcon ApplicationIcon();
 // Sets the desktop file name and the application icon; call before the first window is shown.
 void ApplyDesktopIdentity(QGuiApplication &app);
+
+} // namespace kx4

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+namespace kx4 {
+
 DesktopOpener::~DesktopOpener()
 {
     for (QProcess *process : m_running.findChildren<QProcess *>())
@@ -68,3 +70,5 @@ void DesktopOpener::Open(const QString &file, const QString &parameters)
     if (!QProcess::startDetached(file, {parameters}))
         TellFailed(file, OpenFailure::NoProgram);
 }
+
+} // namespace kx4

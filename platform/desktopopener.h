@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+namespace kx4 {
+
 class DesktopOpener final : public ShellOpener {
 public:
     ~DesktopOpener() override; // ends the xdg-open processes still under way, untold
@@ -23,3 +25,5 @@ private:
 
     QObject m_running; // parent of the xdg-open processes under way
 };
+
+} // namespace kx4

@@ -2,6 +2,8 @@
 
 #include "exceptions.h"
 
+namespace kx4 {
+
 namespace {
 
 ExceptionHook &installedHook()
@@ -30,3 +32,5 @@ void HandleException(const Exception &e)
         throw StoredException(e);
     installedHook()(e);
 }
+
+} // namespace kx4

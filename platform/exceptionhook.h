@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace kx4 {
+
 class Exception;
 
 using ExceptionHook = std::function<void(const Exception &)>;
@@ -18,3 +20,5 @@ bool HasExceptionHook();
 // or when the hook itself fails, the failure is rethrown to the caller (copied as an Exception
 // of the same class name and message).
 void HandleException(const Exception &e);
+
+} // namespace kx4

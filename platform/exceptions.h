@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+namespace kx4 {
+
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : m_message(std::move(message)) {}
@@ -34,7 +36,7 @@ KX4_DECLARE_EXCEPTION(EReadError, EStreamError)
 
 // Serial port failures. The message of a failed system call carries the system's error number,
 // in the wording operators of the original program know.
-class EComPort : public Exception {
+class EComPort final : public Exception {
 public:
     using Exception::Exception;
     EComPort(const std::string &message, int errorCode)
@@ -57,3 +59,5 @@ public:
 private:
     std::string m_className;
 };
+
+} // namespace kx4

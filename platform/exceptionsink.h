@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace kx4 {
+
 class Exception;
 
 class ExceptionSink {
@@ -16,3 +18,5 @@ public:
     // An entry that is no failure: `source` stands where a failure's class name would (UTF-8).
     virtual void Note(std::string_view source, std::string_view message) = 0;
 };
+
+} // namespace kx4

@@ -7,6 +7,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+namespace kx4 {
+
 namespace {
 
 // U+DC80 + byte stands for a byte that is not part of valid UTF-8 (always 0x80 or above).
@@ -135,3 +137,5 @@ bool FileExists(const QString &path)
     struct ::stat file {};
     return ::stat(EncodeFileName(path).constData(), &file) == 0;
 }
+
+} // namespace kx4

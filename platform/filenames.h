@@ -19,7 +19,11 @@
 #include <QByteArray>
 #include <QString>
 
+namespace kx4 {
+
 QString DecodeFileName(const QByteArray &bytes);
 QByteArray EncodeFileName(const QString &name);
 QString NameOnDisk(const QString &path);
 bool FileExists(const QString &path);
+
+} // namespace kx4

@@ -8,6 +8,8 @@
 #include <QStorageInfo>
 #else
 #include <sys/statvfs.h>
+namespace kx4 {
+
 #endif
 
 std::optional<DiskSpace> SystemFreeSpace(const QString &folder)
@@ -33,3 +35,5 @@ bool LeavesFloorFree(const DiskSpace &space, qint64 bytes)
     const qint64 floor = std::min(kFreeSpaceFloor, space.total * kFreeSpaceFloorPercent / 100);
     return space.available - bytes >= floor;
 }
+
+} // namespace kx4

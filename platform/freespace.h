@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace kx4 {
+
 struct DiskSpace {
     qint64 total = 0;     // bytes of the file system
     qint64 available = 0; // bytes this process may still write there
@@ -28,3 +30,5 @@ inline constexpr qint64 kFreeSpaceFloorPercent = 5;
 
 // True when writing `bytes` still leaves the floor free.
 bool LeavesFloorFree(const DiskSpace &space, qint64 bytes);
+
+} // namespace kx4

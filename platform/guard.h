@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace kx4 {
+
 // Runs `call`. A failure of the program's exception family that escapes it is passed to
 // `onFailure` and ends there; anything outside the family passes through untouched.
 template <typename Call, typename OnFailure>
@@ -20,3 +22,5 @@ void RunGuarded(Call &&call, OnFailure &&onFailure)
         std::forward<OnFailure>(onFailure)(failure);
     }
 }
+
+} // namespace kx4

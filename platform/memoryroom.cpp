@@ -8,6 +8,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+namespace kx4 {
+
 #endif
 
 namespace {
@@ -127,3 +129,5 @@ bool GrowthGuard::allowsFromReadings(qint64 bytes)
     m_sinceReading += bytes;
     return true;
 }
+
+} // namespace kx4

@@ -27,6 +27,8 @@
 #include <functional>
 #include <optional>
 
+namespace kx4 {
+
 struct MemoryReadings {
     std::optional<qint64> addressLimit{}; // RLIMIT_AS
     qint64 mapped = 0;                    // VmSize
@@ -38,7 +40,7 @@ struct MemoryReadings {
 std::optional<qint64> RoomOf(const MemoryReadings &readings);
 MemoryReadings ReadMemoryReadings();
 
-class GrowthGuard {
+class GrowthGuard final {
 public:
     static constexpr qint64 kHeadroom = qint64(96) << 20;
     static constexpr qint64 kEvery = qint64(1) << 20;
@@ -63,3 +65,5 @@ private:
     QElapsedTimer m_refused; // valid while refusing
     qint64 m_credit = 0;     // freed bytes the heap still holds
 };
+
+} // namespace kx4

@@ -1,6 +1,7 @@
 #include "platform/processend.h"
 
 #include "platform/guard.h"
+#include "platform/logcategory.h"
 
 #include <QtGlobal>
 
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+namespace kx4 {
 
 namespace {
 
@@ -77,6 +80,8 @@ void RunProcessEndReleases()
     // Taken out first: a release may destroy registrations (its own among them) as it runs.
     for (auto release = due.rbegin(); release != due.rend(); ++release)
         RunGuarded(release->second, [](const Exception &failure) {
-            qWarning("At the process's end, %s: %s", failure.ClassName(), failure.what());
+            qCWarning(kx4::lcPlatform, "At the process's end, %s: %s", failure.ClassName(), failure.what());
         });
 }
+
+} // namespace kx4

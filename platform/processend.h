@@ -17,17 +17,22 @@
 //   ~AtProcessEnd()          unregisters it without running it.
 //   RunProcessEndReleases()  runs every registered release now and unregisters them.
 
+#include <QtGlobal>
+
 #include <functional>
 
-class AtProcessEnd {
+namespace kx4 {
+
+class AtProcessEnd final {
 public:
     explicit AtProcessEnd(std::function<void()> release);
     ~AtProcessEnd();
-    AtProcessEnd(const AtProcessEnd &) = delete;
-    AtProcessEnd &operator=(const AtProcessEnd &) = delete;
+    Q_DISABLE_COPY_MOVE(AtProcessEnd)
 
 private:
     unsigned long long m_id;
 };
 
 void RunProcessEndReleases();
+
+} // namespace kx4

@@ -1,5 +1,7 @@
 #include "platform/processsignals.h"
 
+#include "platform/logcategory.h"
+
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace kx4 {
 
 namespace {
 
@@ -41,7 +45,7 @@ TerminationSignals::TerminationSignals(Handler handler, QObject *parent)
     Q_ASSERT(g_readEnd < 0);
     int ends[2];
     if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) {
-        qWarning("Termination signals keep their default action: no pipe (%s)", std::strerror(errno));
+        qCWarning(kx4::lcPlatform, "Termination signals keep their default action: no pipe (%s)", std::strerror(errno));
         return;
     }
     g_readEnd = ends[0];
@@ -84,3 +88,5 @@ void TerminationSignals::deliver()
                 m_handler(numbers[i]);
     }
 }
+
+} // namespace kx4

@@ -23,9 +23,11 @@
 
 class QSocketNotifier;
 
+namespace kx4 {
+
 void IgnoreFileSizeSignal();
 
-class TerminationSignals : public QObject {
+class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void(int signal)>;
@@ -39,3 +41,5 @@ private:
     Handler m_handler;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+} // namespace kx4

@@ -2,6 +2,8 @@
 
 #include "platform/viewtext.h"
 
+namespace kx4 {
+
 QChar TimeSeparatorOf(QStringView timeFormat)
 {
     const qsizetype hour = timeFormat.indexOf(QLatin1Char('h'), 0, Qt::CaseInsensitive);
@@ -29,3 +31,5 @@ FormatSettings ReadRegionalSettings(const QLocale &locale)
     settings.timeSeparator = ViewCanShow(QStringView(&separator, 1)) ? separator : QChar();
     return settings;
 }
+
+} // namespace kx4

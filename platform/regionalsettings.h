@@ -7,8 +7,12 @@
 
 #include <QLocale>
 
+namespace kx4 {
+
 FormatSettings ReadRegionalSettings(const QLocale &locale = QLocale::system());
 
 // The first character between the hour and the minute fields of a time format such as
 // "HH:mm" or "H.mm"; a null character when the format has none.
 QChar TimeSeparatorOf(QStringView timeFormat);
+
+} // namespace kx4

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace kx4 {
+
 // Why a file was not opened.
 enum class OpenFailure {
     NoOpener,  // the desktop's opener itself is missing (no xdg-open)
@@ -35,3 +37,5 @@ protected:
             OnFailed(file, failure);
     }
 };
+
+} // namespace kx4

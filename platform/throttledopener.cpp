@@ -1,14 +1,10 @@
 #include "platform/throttledopener.h"
 
+#include "platform/logcategory.h"
+
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 
-namespace {
-
-// Debug: each request handed on, with the time on the throttle's own clock.
-Q_LOGGING_CATEGORY(lcOpener, "kx4.platform.opener", QtInfoMsg)
-
-} // namespace
+namespace kx4 {
 
 ThrottledOpener::ThrottledOpener(ShellOpener &opener, Milliseconds now, qint64 intervalMs)
     : m_opener(opener), m_now(std::move(now)), m_intervalMs(intervalMs)
@@ -36,3 +32,5 @@ ThrottledOpener::Milliseconds ThrottledOpener::SteadyMilliseconds()
         return clock.elapsed();
     };
 }
+
+} // namespace kx4

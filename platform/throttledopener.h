@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace kx4 {
+
 class ThrottledOpener final : public ShellOpener {
 public:
     using Milliseconds = std::function<qint64()>; // a monotonic clock
@@ -29,3 +31,5 @@ private:
     qint64 m_intervalMs;
     std::optional<qint64> m_lastOpened;
 };
+
+} // namespace kx4

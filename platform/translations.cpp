@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace kx4 {
+
 namespace {
 
 QLocale requestedLocale()
@@ -28,3 +30,5 @@ void InstallTranslations(QCoreApplication &app)
     else
         delete translator;
 }
+
+} // namespace kx4

@@ -6,4 +6,8 @@
 
 class QCoreApplication;
 
+namespace kx4 {
+
 void InstallTranslations(QCoreApplication &app);
+
+} // namespace kx4

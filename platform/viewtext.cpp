@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kx4 {
+
 std::string ViewBytes(const QString &text)
 {
     return text.toLatin1().toStdString();
@@ -26,3 +28,5 @@ QString CopyText(std::string_view bytes)
 #endif
     return text;
 }
+
+} // namespace kx4

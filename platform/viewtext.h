@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace kx4 {
+
 // `text` as the view's bytes; a character Latin-1 cannot hold becomes '?'.
 std::string ViewBytes(const QString &text);
 // The same for UTF-8 text, as the program's messages are.
@@ -19,3 +21,5 @@ bool ViewCanShow(QStringView text);
 // as the platform writes one, LF on Linux and CR LF on Windows, so a paste shows no ^M; a bare
 // CR is a byte of its line and stays.
 QString CopyText(std::string_view bytes);
+
+} // namespace kx4

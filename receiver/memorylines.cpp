@@ -5,6 +5,9 @@
 
 #include <QIODevice>
 
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+
 
 void MemoryLines::Add(std::string_view line, LineSource, qint64)
 {

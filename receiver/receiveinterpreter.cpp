@@ -14,6 +14,10 @@
 #include <string_view>
 #include <utility>
 
+using kx4::Exception;
+using kx4::ExceptionSink;
+using kx4::RunGuarded;
+
 namespace {
 
 constexpr unsigned char kLineFeed = 0x0A;

@@ -24,16 +24,18 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+namespace kx4 {
 class ExceptionSink;
+} // namespace kx4
 class ReportSave;
 enum class ReportKind;
 class TextLines;
 
-class ReceiveInterpreter {
+class ReceiveInterpreter final {
 public:
     // Every failure met while interpreting (a refused line, a failed save) goes to `failures`;
     // the interpreter then goes on with the next byte.
-    ReceiveInterpreter(TextLines &lines, ReportSave &reports, ExceptionSink &failures);
+    ReceiveInterpreter(TextLines &lines, ReportSave &reports, kx4::ExceptionSink &failures);
 
     // Interprets every byte of the batch once, in order, where it lies, whatever its size.
     // Every line whose line feed it holds arrives at the batch's read time.
@@ -100,7 +102,7 @@ private:
     ReceiveState m_state;
     TextLines &m_lines;
     ReportSave &m_reports;
-    ExceptionSink &m_failures;
+    kx4::ExceptionSink &m_failures;
     CommandMode m_mode = CommandMode::Runs;
     bool m_bytewise = false;
     SaveObserver m_saveObserver;

@@ -13,6 +13,18 @@
 #include <QIODevice>
 #include <QScopeGuard>
 
+using kx4::Clock;
+using kx4::DiskSpace;
+using kx4::EFCreateError;
+using kx4::EWriteError;
+using kx4::FormatDateTime;
+using kx4::FormatSettings;
+using kx4::FreeSpaceQuery;
+using kx4::LeavesFloorFree;
+using kx4::ShellOpener;
+using kx4::ViewBytes;
+using kx4::kReportStampPattern;
+
 namespace {
 
 QString extension(ReportKind kind)

@@ -10,19 +10,23 @@
 #include <functional>
 #include <memory>
 
+namespace kx4 {
 class Clock;
+} // namespace kx4
 class ReportSink;
+namespace kx4 {
 class ShellOpener;
+} // namespace kx4
 class TextLines;
 
 enum class ReportKind { Csv, Text };
 
-class ReportSave {
+class ReportSave final {
 public:
     // Reports are written into `directory` (the process's current directory in the program);
     // `freeSpace` tells the room left there (tests fix it).
-    ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock, QString directory,
-               FreeSpaceQuery freeSpace = SystemFreeSpace);
+    ReportSave(TextLines &lines, kx4::ShellOpener &opener, const kx4::Clock &clock, QString directory,
+               kx4::FreeSpaceQuery freeSpace = kx4::SystemFreeSpace);
     ~ReportSave();
 
     // Stores reports in `sink` instead of files in the directory; `sink` outlives the save.
@@ -68,10 +72,10 @@ private:
     void Confirm(const QString &name);
 
     TextLines &m_lines;
-    ShellOpener &m_opener;
-    const Clock &m_clock;
+    kx4::ShellOpener &m_opener;
+    const kx4::Clock &m_clock;
     QString m_directory;
-    FreeSpaceQuery m_freeSpace;
+    kx4::FreeSpaceQuery m_freeSpace;
     std::unique_ptr<ReportSink> m_folder; // the files in the directory, unless SetSink
     ReportSink *m_sink;
 };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using kx4::EncodeFileName;
+
 #ifdef _WIN32
 #include <filesystem>
 #include <system_error>

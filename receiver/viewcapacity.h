@@ -12,7 +12,7 @@
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
 inline constexpr qint64 kLogReserve = qint64(1) << 20;
 
-class ViewCapacity {
+class ViewCapacity final {
 public:
     enum class Verdict { Take, Refuse, RefuseSilently };
 

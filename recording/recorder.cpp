@@ -17,6 +17,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <pthread.h>
+namespace kx4 {
+
 #endif
 
 namespace {
@@ -333,3 +335,5 @@ void Recorder::failed(quint64 generation, const StoredException &failure, bool r
     if (session && OnStopped)
         OnStopped();
 }
+
+} // namespace kx4

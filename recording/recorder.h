@@ -57,6 +57,8 @@
 #include <mutex>
 #include <thread>
 
+namespace kx4 {
+
 class Clock;
 class ExceptionSink;
 class StoredException;
@@ -67,13 +69,12 @@ struct RecorderLimits {
     int stopWaitMs = 2000;
 };
 
-class Recorder {
+class Recorder final {
 public:
     Recorder(const Clock &clock, ExceptionSink &failures, RecorderLimits limits = {},
              FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~Recorder(); // stops a recording under way
-    Recorder(const Recorder &) = delete;
-    Recorder &operator=(const Recorder &) = delete;
+    Q_DISABLE_COPY_MOVE(Recorder)
 
     void Start(const QString &path, RecordFormat format);
     void Feed(const kx4::Batch &batch) { Feed(batch.bytes.data(), batch.bytes.size()); }
@@ -113,3 +114,5 @@ private:
     qint64 m_dayFrom = 0;
     qint64 m_dayUntil = std::numeric_limits<qint64>::min();
 };
+
+} // namespace kx4

@@ -16,6 +16,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace kx4 {
+
 namespace {
 
 constexpr int kMostPartNames = 9999;
@@ -267,3 +269,5 @@ void RecordFile::closeFile()
         ::close(m_fd);
     m_fd = -1;
 }
+
+} // namespace kx4

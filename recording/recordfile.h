@@ -54,6 +54,8 @@
 
 #include <sys/stat.h>
 
+namespace kx4 {
+
 class RecordFile final {
 public:
     // Kept since the name last held the file, before a write checks the name at once.
@@ -61,8 +63,7 @@ public:
 
     RecordFile(QString path, RecordFormat format, FreeSpaceQuery freeSpace);
     ~RecordFile();
-    RecordFile(const RecordFile &) = delete;
-    RecordFile &operator=(const RecordFile &) = delete;
+    Q_DISABLE_COPY_MOVE(RecordFile)
 
     void Open();
     void Write(const QByteArray &bytes, QDate day);
@@ -107,3 +108,5 @@ private:
     bool m_holdsBytes = false;    // the part under the name is not empty
     bool m_endLineFirst = false;  // a stamped record continues a line without its line feed
 };
+
+} // namespace kx4

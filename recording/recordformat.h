@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kx4 {
+
 enum class RecordFormat { Raw, Stamped };
 
 inline constexpr RecordFormat kRecordFormats[] = {RecordFormat::Raw, RecordFormat::Stamped};
@@ -25,3 +27,5 @@ constexpr std::optional<RecordFormat> ParseRecordFormat(std::string_view name)
             return format;
     return std::nullopt;
 }
+
+} // namespace kx4

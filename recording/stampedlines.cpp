@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace kx4 {
+
 QByteArray StampedLines::ArrivalStamp(const QDateTime &at)
 {
     return kx4::ArrivalText(at.toMSecsSinceEpoch(), at.offsetFromUtc(), kx4::ArrivalForm::Full);
@@ -32,3 +34,5 @@ void StampedLines::Append(QByteArray &out, const char *data, std::size_t count, 
         from = end;
     }
 }
+
+} // namespace kx4

@@ -17,7 +17,9 @@
 
 #include <cstddef>
 
-class StampedLines {
+namespace kx4 {
+
+class StampedLines final {
 public:
     static QByteArray ArrivalStamp(const QDateTime &at);
 
@@ -32,3 +34,5 @@ private:
     QDateTime m_stampedAt; // the time m_stamp was made for: a batch's lines share one stamp
     QByteArray m_stamp;
 };
+
+} // namespace kx4

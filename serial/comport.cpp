@@ -5,11 +5,11 @@
 #include "platform/guard.h"
 #include "serial/devicelock.h"
 #include "serial/linesettings.h"
+#include "serial/logcategory.h"
 #include "serial/portlist.h"
 #include "serial/readpacing.h"
 #include "serial/systemerror.h"
 
-#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QtGlobal>
 
@@ -19,10 +19,12 @@
 
 #include <sys/ioctl.h>
 
-namespace {
+using kx4::AtProcessEnd;
+using kx4::EComPort;
+using kx4::Exception;
+using kx4::RunGuarded;
 
-// Debug: every open that failed, retries of a missing device included (they log no entry).
-Q_LOGGING_CATEGORY(lcPort, "kx4.serial", QtInfoMsg)
+namespace {
 
 // The error number of the QSerialPort call that just failed. Qt sets no system error for
 // the failures it detects itself (a lock file held, an unsupported setting), so those map
@@ -64,17 +66,16 @@ int refusal(const QSerialPort &port, Call &&call)
 
 void logUnhandled(const Exception &unhandled)
 {
-    qWarning("Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
+    qCWarning(kx4::lcSerial, "Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
 }
 
 // Counts the signals of the port being delivered, so that Close() inside one of them defers
 // the QSerialPort's deletion until the emission has unwound.
-class DispatchScope {
+class DispatchScope final {
 public:
     explicit DispatchScope(int &depth) : m_depth(depth) { ++m_depth; }
     ~DispatchScope() { --m_depth; }
-    DispatchScope(const DispatchScope &) = delete;
-    DispatchScope &operator=(const DispatchScope &) = delete;
+    Q_DISABLE_COPY_MOVE(DispatchScope)
 
 private:
     int &m_depth;
@@ -146,7 +147,7 @@ void TComPort::Open()
     try {
         open();
     } catch (const EComPort &failure) {
-        qCDebug(lcPort, "opening %s failed: %s", qUtf8Printable(m_settings.Port), failure.Message().c_str());
+        qCDebug(kx4::lcSerial, "opening %s failed: %s", qUtf8Printable(m_settings.Port), failure.Message().c_str());
         throw;
     }
 }

@@ -14,7 +14,7 @@
 
 namespace Ui { class TComSetupFrm; }
 
-class TComSetupFrm : public QDialog {
+class TComSetupFrm final : public QDialog {
     Q_OBJECT
 public:
     // `ports` are the system's ports; they are shown sorted case-insensitively. The port

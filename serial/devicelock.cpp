@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstring>
 
+using kx4::DecodeFileName;
+using kx4::EComPort;
+using kx4::EncodeFileName;
+
 #ifndef _WIN32
 #include <climits>
 #include <csignal>

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+namespace kx4 {
+
 bool IsWordByte(unsigned char byte)
 {
     return byte == '_' || QChar(char16_t(byte)).isLetterOrNumber();
@@ -87,3 +89,5 @@ std::string WithCrLf(std::string_view bytes)
     }
     return out;
 }
+
+} // namespace kx4

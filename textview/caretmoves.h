@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+namespace kx4 {
+
 bool IsWordByte(unsigned char byte);
 qint64 NextPosition(const TextStore &store, qint64 position);
 qint64 PreviousPosition(const TextStore &store, qint64 position);
@@ -21,3 +23,5 @@ std::pair<qint64, qint64> WordAround(const TextStore &store, qint64 position);
 qint64 NextWordStart(const TextStore &store, qint64 position);
 qint64 PreviousWordStart(const TextStore &store, qint64 position);
 std::string WithCrLf(std::string_view bytes);
+
+} // namespace kx4

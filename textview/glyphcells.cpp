@@ -5,6 +5,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+namespace kx4 {
+
 namespace {
 
 bool isControl(unsigned char byte)
@@ -99,3 +101,5 @@ void GlyphCells::drawBox(QPainter &painter, QPointF cell, unsigned char byte, co
     painter.drawText(upper.translated(0, frame.height() / 2), Qt::AlignCenter, QString(QLatin1Char(text[1])));
     painter.restore();
 }
+
+} // namespace kx4

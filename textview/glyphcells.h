@@ -28,7 +28,9 @@
 
 class QPainter;
 
-class GlyphCells {
+namespace kx4 {
+
+class GlyphCells final {
 public:
     void SetFont(const QFont &font);
     const QFont &Font() const { return m_font; }
@@ -51,3 +53,5 @@ private:
     std::vector<quint32> m_runGlyphs; // Draw's scratch space, kept to spare allocations
     std::vector<QPointF> m_runPositions;
 };
+
+} // namespace kx4

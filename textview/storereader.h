@@ -11,9 +11,9 @@
 
 #include <QtGlobal>
 
-class TextStore;
-
 namespace kx4 {
+
+class TextStore;
 
 enum class StoreChange { Appended, Edited };
 
@@ -29,7 +29,7 @@ protected:
     void Read(const TextStore &store);
 
 private:
-    friend class ::TextStore;
+    friend class TextStore;
     const TextStore *m_read = nullptr;
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kx4 {
+
 namespace {
 
 constexpr qint64 kStepBytes = 64 * 1024; // positions one step looks at; a slice takes several
@@ -245,3 +247,5 @@ std::vector<FindSession::Match> FindSession::MatchesIn(qint64 from, qint64 to) c
     }
     return matches;
 }
+
+} // namespace kx4

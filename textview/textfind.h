@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+namespace kx4 {
+
 inline constexpr int kFindSliceMs = 8;
 inline constexpr std::size_t kMaxMarked = 4096;
 
@@ -109,3 +111,5 @@ private:
     QString m_toldNote, m_toldCount;
     QTimer m_work;
 };
+
+} // namespace kx4

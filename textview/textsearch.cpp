@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kx4 {
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
@@ -207,3 +209,5 @@ bool MatchCount::Step(qint64 budget)
     }
     return Done();
 }
+
+} // namespace kx4

@@ -21,7 +21,9 @@
 #include <functional>
 #include <string>
 
-class SearchNeedle {
+namespace kx4 {
+
+class SearchNeedle final {
 public:
     SearchNeedle(std::string bytes, bool caseSensitive);
     const std::string &Bytes() const { return m_bytes; }
@@ -46,7 +48,7 @@ qint64 FindBackward(const TextStore &store, const SearchNeedle &needle, qint64 f
 
 enum class SearchDirection { Forward, Backward };
 
-class TextSearch {
+class TextSearch final {
 public:
     struct Result {
         enum Outcome { Match, NoMatch, Continue } outcome;
@@ -67,7 +69,7 @@ private:
     SearchDirection m_direction;
 };
 
-class MatchCount {
+class MatchCount final {
 public:
     MatchCount(const TextStore &store, SearchNeedle needle);
     // Examines up to `budget` more positions; true once the whole store is counted.
@@ -81,3 +83,5 @@ private:
     qint64 m_at = 0;
     qint64 m_count = 0;
 };
+
+} // namespace kx4

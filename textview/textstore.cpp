@@ -8,6 +8,8 @@
 #include <iterator>
 #include <new>
 
+namespace kx4 {
+
 namespace {
 
 // The reserve's lines: a few hundred entries of three lines.
@@ -94,8 +96,6 @@ void TextStore::tell(kx4::StoreChange change) const
         m_readers[i]->StoreChanged(change);
 }
 
-namespace kx4 {
-
 StoreReader::~StoreReader()
 {
     if (m_read)
@@ -113,8 +113,6 @@ void StoreReader::Read(const TextStore &store)
         std::erase(m_read->m_readers, this);
     m_read = &store;
 }
-
-} // namespace kx4
 
 std::unique_ptr<TextStore::Chunk> TextStore::newChunk(std::size_t bytes, std::size_t lines) const
 {
@@ -593,3 +591,5 @@ void TextStore::WriteTo(QIODevice &out) const
     for (const auto &chunk : m_chunks)
         kx4::WriteAll(out, chunk->bytes);
 }
+
+} // namespace kx4

@@ -68,10 +68,12 @@
 
 class QIODevice;
 
+namespace kx4 {
+
 inline constexpr qint64 kNoStamp = std::numeric_limits<qint64>::min();
 inline constexpr std::size_t kChunkBytes = 64 * 1024;
 
-class TextStore {
+class TextStore final {
 public:
     struct Line {
         std::string_view bytes; // without the line end
@@ -85,8 +87,7 @@ public:
     // `chunkBytes` (at most 64 KiB) is what a chunk is filled to; tests use small ones.
     explicit TextStore(std::size_t chunkBytes = kChunkBytes, GrowthGuard growth = GrowthGuard());
     ~TextStore();
-    TextStore(const TextStore &) = delete;
-    TextStore &operator=(const TextStore &) = delete;
+    Q_DISABLE_COPY_MOVE(TextStore)
 
     [[nodiscard]] bool AppendLine(std::string_view line, qint64 stamp = kNoStamp);
     [[nodiscard]] bool AppendFromReserve(std::string_view line);
@@ -169,3 +170,5 @@ private:
     qint64 m_keptSize = 0;
     qint64 m_keptFootprint = 0;
 };
+
+} // namespace kx4

@@ -15,9 +15,10 @@
 
 #include <cmath>
 
+namespace kx4 {
+
 namespace {
 
-using kx4::kCellPad;
 constexpr qint64 kAccessibleNotice = 1 << 16; // appended bytes told to assistive tools, at most
 
 QFont viewFont()
@@ -484,3 +485,5 @@ bool TextView::viewportEvent(QEvent *event)
         syncBars();
     return QAbstractScrollArea::viewportEvent(event);
 }
+
+} // namespace kx4

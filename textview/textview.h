@@ -81,6 +81,8 @@
 
 class QMenu;
 
+namespace kx4 {
+
 inline constexpr int kPictureMs = 66; // at most 15 pictures a second; a line shows within 70 ms of its read
 inline constexpr int kBarsMs = 250;   // the scroll bars four times a second
 // No device line is longer than the interpreter's line buffer: the view scrolls that far.
@@ -226,3 +228,5 @@ private:
     QTimer m_blink;
     QTimer m_autoScroll;
 };
+
+} // namespace kx4

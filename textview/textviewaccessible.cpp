@@ -3,11 +3,13 @@
 #include "textview/caretmoves.h"
 #include "textview/textview.h"
 
+namespace kx4 {
+
 namespace {
 
 QAccessibleInterface *textViewFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TextView") && object && object->isWidgetType())
+    if (className == QLatin1String(TextView::staticMetaObject.className()) && object && object->isWidgetType())
         return new TextViewAccessible(static_cast<TextView *>(object));
     return nullptr;
 }
@@ -173,3 +175,5 @@ QString TextViewAccessible::attributes(int offset, int *startOffset, int *endOff
     *startOffset = *endOffset = offset;
     return {};
 }
+
+} // namespace kx4

@@ -9,6 +9,8 @@
 
 #include <QAccessibleWidget>
 
+namespace kx4 {
+
 class TextView;
 
 void InstallTextViewAccessible();
@@ -45,3 +47,5 @@ private:
     // The unit of `boundary` that holds `offset`: [from, to).
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType boundary) const;
 };
+
+} // namespace kx4

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 
+namespace kx4 {
+
 namespace {
 
 // The X11 primary selection: the view's selection when it was made, read only when another
@@ -441,3 +443,5 @@ void TextView::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
     event->accept();
 }
+
+} // namespace kx4

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QIODevice>
 
+namespace kx4 {
+
 ViewLines::ViewLines(TextView &view, qint64 capacity) : m_view(view), m_capacity(capacity) {}
 
 namespace {
@@ -97,3 +99,5 @@ qint64 ViewLines::ByteSize() const
 {
     return m_view.Store().ByteSize() + (m_view.Store().EndsInOpenLine() ? 2 : 0);
 }
+
+} // namespace kx4

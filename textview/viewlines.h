@@ -20,6 +20,8 @@
 #include "receiver/textlines.h"
 #include "receiver/viewcapacity.h"
 
+namespace kx4 {
+
 class TextView;
 
 class ViewLines final : public TextLines {
@@ -44,3 +46,5 @@ private:
     TextView &m_view;
     ViewCapacity m_capacity;
 };
+
+} // namespace kx4

@@ -13,9 +13,9 @@
 
 #include <QtGlobal>
 
-class TextStore;
-
 namespace kx4 {
+
+class TextStore;
 
 class WidestLine final {
 public:

@@ -46,8 +46,7 @@ public:
         ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE);
     }
     ~RemovalWatch() { ::close(m_fd); }
-    RemovalWatch(const RemovalWatch &) = delete;
-    RemovalWatch &operator=(const RemovalWatch &) = delete;
+    Q_DISABLE_COPY_MOVE(RemovalWatch)
 
     // The name of the next file removed, or empty when none is within `timeoutMs`.
     QString WaitForRemoval(int timeoutMs)

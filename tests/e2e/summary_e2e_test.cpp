@@ -197,8 +197,7 @@ public:
             m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC); // never waits for a reader
     }
     ~Fifo() { Close(); }
-    Fifo(const Fifo &) = delete;
-    Fifo &operator=(const Fifo &) = delete;
+    Q_DISABLE_COPY_MOVE(Fifo)
 
     bool Open() const { return m_fd >= 0; }
     QString Path() const { return m_path; }

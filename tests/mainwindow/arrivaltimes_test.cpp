@@ -14,6 +14,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+using kx4::RecordFormat;
+using kx4::TextView;
+
 namespace {
 
 QDateTime at(int h, int m, int s, int ms)

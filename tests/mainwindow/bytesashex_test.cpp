@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using kx4::TextView;
+
 namespace {
 
 struct Connected {

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QWindow>
 
+using kx4::EOutOfResources;
+using kx4::TApplication;
+
 namespace {
 
 // The window's title as the X server holds it; empty when it cannot be read.

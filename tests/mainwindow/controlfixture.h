@@ -26,12 +26,12 @@ struct StandInPort final : TComPort {
             return;
         TComPort::Open();
         if (failModemRead)
-            throw EComPort("GetCommModemStatus function failed", SystemError::kIo);
+            throw kx4::EComPort("GetCommModemStatus function failed", SystemError::kIo);
     }
     void ClearBuffer(bool input, bool output) override
     {
         if (refusePurge && Connected())
-            throw EComPort("PurgeComm function failed", SystemError::kIo);
+            throw kx4::EComPort("PurgeComm function failed", SystemError::kIo);
         TComPort::ClearBuffer(input, output);
     }
 };
@@ -39,16 +39,16 @@ struct StandInPort final : TComPort {
 inline const QString kLostEntry = QStringLiteral("EComPort: Connection to the port was lost (win error code: 5)");
 inline const QString kRestoredEntry = QStringLiteral("TComPort: Connection to the port was restored");
 
-inline QString logEntry(const Exception &e)
+inline QString logEntry(const kx4::Exception &e)
 {
     return QString::fromLatin1(e.ClassName()) + QStringLiteral(": ") + QString::fromStdString(e.Message());
 }
 
 // What the control logs, as the window's exception log would get it.
-class LoggedList final : public ExceptionSink {
+class LoggedList final : public kx4::ExceptionSink {
 public:
     explicit LoggedList(QStringList &log) : m_log(log) {}
-    void Log(const Exception &failure) override { m_log << logEntry(failure); }
+    void Log(const kx4::Exception &failure) override { m_log << logEntry(failure); }
     void Note(std::string_view source, std::string_view message) override
     {
         m_log << QString::fromUtf8(source.data(), qsizetype(source.size())) + QStringLiteral(": ")
@@ -106,7 +106,7 @@ public:
     {
         try {
             command();
-        } catch (const Exception &e) {
+        } catch (const kx4::Exception &e) {
             log << logEntry(e);
         }
     }
@@ -121,7 +121,7 @@ public:
 
     QTemporaryDir dir;
     RecordingOpener opener;
-    FixedClock clock{fixtureTime()};
+    kx4::FixedClock clock{fixtureTime()};
     MemoryLines lines;
     StandInPort port;
     QStringList log;     // "EComPort: message", as the window would log it

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+using kx4::EComPort;
+using kx4::EOutOfResources;
+using kx4::FixedClock;
+
 namespace {
 
 struct EntryCase {

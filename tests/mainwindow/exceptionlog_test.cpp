@@ -12,6 +12,12 @@
 #include <QMessageBox>
 #include <QTest>
 
+using kx4::EAbort;
+using kx4::EComPort;
+using kx4::EOutOfResources;
+using kx4::Guarded;
+using kx4::TApplication;
+
 namespace {
 
 const QString kStamp = QStringLiteral("05 Mar 09 @ 07:08:09");

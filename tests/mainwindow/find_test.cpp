@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using kx4::TextView;
+
 namespace {
 
 struct KeyPress {

@@ -24,7 +24,7 @@ inline QDateTime fixtureTime()
     return QDateTime(QDate(2009, 3, 5), QTime(7, 8, 9));
 }
 
-class FormFixture {
+class FormFixture final {
 public:
     explicit FormFixture(qint64 viewCapacity = kTextViewCapacity, QString reportDirectory = {})
     {
@@ -65,7 +65,7 @@ public:
 
     QTemporaryDir dir;
     RecordingOpener opener;
-    FixedClock clock{fixtureTime()};
+    kx4::FixedClock clock{fixtureTime()};
     std::shared_ptr<FakePortList> ports = std::make_shared<FakePortList>();
     qint64 steadyMs = 0; // the status decision's clock
     std::unique_ptr<TForm1> form;
@@ -100,7 +100,7 @@ inline QTimer *whenModal(std::function<void(QWidget *)> act)
     int main(int argc, char **argv)                                                     \
     {                                                                                   \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                        \
-        TApplication app(argc, argv);                                                   \
+        kx4::TApplication app(argc, argv);                                                   \
         app.SetTitle(QStringLiteral("KX4 Receiver 2"));                                 \
         app.setQuitOnLastWindowClosed(false);                                           \
         TestClass test;                                                                 \

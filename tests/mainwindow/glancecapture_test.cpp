@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+using kx4::RecordFormat;
+
 namespace {
 
 QString summaryOfFile(const QByteArray &bytes, qint64 baud)

@@ -13,7 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-class LinkedDevice {
+class LinkedDevice final {
 public:
     LinkedDevice() : m_pty(std::make_unique<Pty>()) { QFile::link(m_pty->SlavePath(), Path()); }
     QString Path() const { return m_dir.filePath(QStringLiteral("gps")); }
@@ -36,7 +36,7 @@ private:
 
 // Another program holding the device open with its exclusive lock, as a second terminal does:
 // an open is refused with access denied (13), for root too, until it lets go.
-class HeldElsewhere {
+class HeldElsewhere final {
 public:
     explicit HeldElsewhere(const QString &device)
         : m_fd(::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
@@ -45,8 +45,7 @@ public:
             qFatal("cannot hold %s", qPrintable(device));
     }
     ~HeldElsewhere() { ::close(m_fd); }
-    HeldElsewhere(const HeldElsewhere &) = delete;
-    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+    Q_DISABLE_COPY_MOVE(HeldElsewhere)
 
 private:
     int m_fd;

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+using kx4::TextView;
+using kx4::ViewLines;
+
 namespace {
 
 QByteArray storeBytes(const TextView &v)

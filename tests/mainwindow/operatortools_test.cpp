@@ -26,6 +26,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using kx4::OpenFailure;
+using kx4::TextView;
+
 namespace {
 
 } // namespace

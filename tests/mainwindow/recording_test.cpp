@@ -17,6 +17,8 @@
 
 #include <thread>
 
+using kx4::RecordFormat;
+
 namespace {
 
 // A shown form connected to a fresh pseudo-terminal, its clock an hour east of UTC.

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+using kx4::TextView;
+using kx4::ViewLines;
+
 namespace {
 
 using Select = std::function<void(TextView &)>;

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using kx4::OpenFailure;
+
 Q_DECLARE_METATYPE(StatusField)
 
 namespace {

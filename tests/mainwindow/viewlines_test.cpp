@@ -15,6 +15,11 @@
 
 #include <sys/mman.h>
 
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+using kx4::TextView;
+using kx4::ViewLines;
+
 namespace {
 
 QByteArray everyByteButLineFeed()

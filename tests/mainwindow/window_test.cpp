@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using kx4::TApplication;
+using kx4::TextView;
+
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:

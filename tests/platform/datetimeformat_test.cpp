@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+using kx4::FormatDateTime;
+using kx4::FormatSettings;
+using kx4::kLogStampPattern;
+using kx4::kReportStampPattern;
+
 namespace {
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s)

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+using kx4::DesktopOpener;
+using kx4::OpenFailure;
+
 Q_DECLARE_METATYPE(std::optional<OpenFailure>)
 
 namespace {

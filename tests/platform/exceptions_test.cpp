@@ -9,6 +9,19 @@
 #include <string>
 #include <vector>
 
+using kx4::EAbort;
+using kx4::EComPort;
+using kx4::EFCreateError;
+using kx4::EOutOfResources;
+using kx4::EStreamError;
+using kx4::EWriteError;
+using kx4::Exception;
+using kx4::ExceptionHook;
+using kx4::HandleException;
+using kx4::RunGuarded;
+using kx4::SetExceptionHook;
+using kx4::StoredException;
+
 TEST(Exceptions, carryClassNameAndMessage)
 {
     try {

@@ -16,6 +16,11 @@
 
 #include <ostream>
 
+using kx4::DecodeFileName;
+using kx4::EncodeFileName;
+using kx4::FileExists;
+using kx4::NameOnDisk;
+
 namespace {
 
 struct NameCase {

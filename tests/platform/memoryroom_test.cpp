@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+using kx4::GrowthGuard;
+using kx4::MemoryReadings;
+using kx4::ReadMemoryReadings;
+using kx4::RoomOf;
+
 namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;

@@ -15,6 +15,10 @@
 #include <stdexcept>
 #include <thread>
 
+using kx4::AtProcessEnd;
+using kx4::EWriteError;
+using kx4::RunProcessEndReleases;
+
 namespace {
 
 void say(const char *text)

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+using kx4::FormatDateTime;
+using kx4::FormatSettings;
+using kx4::ReadRegionalSettings;
+using kx4::TimeSeparatorOf;
+using kx4::ViewBytes;
+using kx4::ViewBytesOfUtf8;
+using kx4::ViewCanShow;
+using kx4::kLogStampPattern;
+
 TEST(TimeSeparatorOf, findsTheCharacterAfterTheHourField)
 {
     EXPECT_EQ(TimeSeparatorOf(u"HH:mm:ss"), QLatin1Char(':'));

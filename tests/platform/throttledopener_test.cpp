@@ -6,6 +6,9 @@
 
 #include <vector>
 
+using kx4::ShellOpener;
+using kx4::ThrottledOpener;
+
 namespace {
 
 class Counting final : public ShellOpener {

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+using kx4::FixedClock;
+using kx4::ShellOpener;
+
 namespace {
 
 // Batches as large as the serial input queue that the program asks the system for.

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+
 namespace {
 
 TEST(MemoryLines, savesEveryLineWithCrLfAndKeepsBytes)

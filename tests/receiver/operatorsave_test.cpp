@@ -15,6 +15,10 @@
 
 #include <unistd.h>
 
+using kx4::DiskSpace;
+using kx4::EFCreateError;
+using kx4::EWriteError;
+
 namespace {
 
 // Every entry of `folder`, hidden ones included.

@@ -34,7 +34,7 @@ std::string ReportName(ReportKind kind, int nth = 1);
 // The confirmation line of that report.
 std::string SavedLine(ReportKind kind, int nth = 1);
 
-class ReceiverHarness {
+class ReceiverHarness final {
 public:
     // Reports go into the harness's temporary folder, or into `reportSubfolder` of it (which
     // need not exist).
@@ -53,7 +53,7 @@ public:
     QString reportFolder;
     MemoryLines view;
     RecordingOpener opener;
-    FixedClock clock{DefaultTime()};
+    kx4::FixedClock clock{DefaultTime()};
     ReportSave reports;
     FailureList failures;
     ReceiveInterpreter interpreter;

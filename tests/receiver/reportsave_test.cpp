@@ -19,6 +19,14 @@
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 
+using kx4::DiskSpace;
+using kx4::EFCreateError;
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+using kx4::FixedClock;
+using kx4::ShellOpener;
+using kx4::SystemFreeSpace;
+
 namespace {
 
 void addLines(MemoryLines &view, std::initializer_list<const char *> lines)

@@ -28,6 +28,14 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using kx4::DiskSpace;
+using kx4::FixedClock;
+using kx4::FreeSpaceQuery;
+using kx4::RecordFormat;
+using kx4::Recorder;
+using kx4::RecorderLimits;
+using kx4::SystemFreeSpace;
+
 namespace {
 
 // A recorder with a clock the test sets and the failures it tells.

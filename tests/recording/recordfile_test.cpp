@@ -20,6 +20,12 @@
 #include <functional>
 #include <optional>
 
+using kx4::DecodeFileName;
+using kx4::DiskSpace;
+using kx4::Exception;
+using kx4::RecordFile;
+using kx4::RecordFormat;
+
 namespace {
 
 const QDate kDay1(2026, 12, 17);

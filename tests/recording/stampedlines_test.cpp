@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using kx4::StampedLines;
+
 namespace {
 
 struct Batch {

@@ -9,6 +9,12 @@
 #include <atomic>
 #include <thread>
 
+using kx4::EComPort;
+using kx4::EOutOfResources;
+using kx4::EWriteError;
+using kx4::Exception;
+using kx4::ExceptionSink;
+
 namespace {
 
 // A pty queues only about 12 KB, so the device writes in runs the reader keeps up with.

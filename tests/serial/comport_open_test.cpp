@@ -82,8 +82,7 @@ public:
         ::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOWAIT); // ended, still unreaped
     }
     ~Zombie() { ::waitpid(m_pid, nullptr, 0); }
-    Zombie(const Zombie &) = delete;
-    Zombie &operator=(const Zombie &) = delete;
+    Q_DISABLE_COPY_MOVE(Zombie)
     qint64 Pid() const { return m_pid; }
 
 private:

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+using kx4::EComPort;
+
 Q_DECLARE_METATYPE(TComPortSettings)
 
 namespace {

@@ -14,7 +14,7 @@
 
 // Reads every announced batch the way the main window's handler does, and checks that each
 // announced count was there to read.
-class Reader {
+class Reader final {
 public:
     explicit Reader(TComPort &port) : m_port(port)
     {
@@ -58,7 +58,7 @@ inline QString messageOfOpen(TComPort &port)
 {
     try {
         port.Open();
-    } catch (const EComPort &e) {
+    } catch (const kx4::EComPort &e) {
         return QString::fromStdString(e.Message());
     }
     return {};

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-class FailureList final : public ExceptionSink {
+class FailureList final : public kx4::ExceptionSink {
 public:
-    void Log(const Exception &failure) override
+    void Log(const kx4::Exception &failure) override
     {
         entries.push_back(std::string(failure.ClassName()) + ": " + failure.Message());
     }

@@ -14,7 +14,7 @@ struct FakePortList final : PortList {
     QStringList Ports() const override
     {
         if (fail)
-            throw EComPort("Registry error", 5);
+            throw kx4::EComPort("Registry error", 5);
         return ports;
     }
     QStringList ports;

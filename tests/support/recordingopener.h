@@ -22,7 +22,7 @@ inline void PrintTo(const OpenRequest &request, std::ostream *out)
          << "\")";
 }
 
-class RecordingOpener final : public ShellOpener {
+class RecordingOpener final : public kx4::ShellOpener {
 public:
     void Open(const QString &file, const QString &parameters) override
     {
@@ -34,5 +34,5 @@ public:
             TellOpened(document);
     }
     std::vector<OpenRequest> requests;
-    std::optional<OpenFailure> fails;
+    std::optional<kx4::OpenFailure> fails;
 };

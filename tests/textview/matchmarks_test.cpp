@@ -12,6 +12,8 @@
 #include <cmath>
 #include <memory>
 
+using kx4::TextView;
+
 namespace {
 
 double linear(double channel)

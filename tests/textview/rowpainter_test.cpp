@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+using kx4::TextStore;
+using kx4::kNoStamp;
+
 namespace {
 
 QFont testFont()

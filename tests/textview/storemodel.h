@@ -12,7 +12,7 @@
 
 struct StoreModel {
     std::string bytes;
-    std::vector<qint64> stamps{kNoStamp}; // one per line, the last (possibly empty) line included
+    std::vector<qint64> stamps{kx4::kNoStamp}; // one per line, the last (possibly empty) line included
 
     static qint64 lineFeedsBefore(const std::string &s, std::size_t position)
     {
@@ -25,11 +25,11 @@ struct StoreModel {
     {
         if (endsOpen()) {
             bytes += "\r\n";
-            stamps.push_back(kNoStamp);
+            stamps.push_back(kx4::kNoStamp);
         }
         stamps.back() = stamp;
         bytes += line + "\r\n";
-        stamps.push_back(kNoStamp);
+        stamps.push_back(kx4::kNoStamp);
     }
 
     // The edited lines give way to the inserted ones; a stamp goes with its line end: the line
@@ -40,7 +40,7 @@ struct StoreModel {
         const auto first = std::size_t(lineFeedsBefore(bytes, from));
         const auto last = std::size_t(lineFeedsBefore(bytes, to));
         const auto feeds = std::size_t(std::count(inserted.begin(), inserted.end(), '\n'));
-        std::vector<qint64> middle(feeds, kNoStamp);
+        std::vector<qint64> middle(feeds, kx4::kNoStamp);
         middle.push_back(stamps[last]);
         std::vector<qint64> next(stamps.begin(), stamps.begin() + std::ptrdiff_t(first));
         next.insert(next.end(), middle.begin(), middle.end());
@@ -48,13 +48,13 @@ struct StoreModel {
         stamps = std::move(next);
         bytes.replace(from, to - from, inserted);
         if (!endsOpen())
-            stamps.back() = kNoStamp;
+            stamps.back() = kx4::kNoStamp;
     }
 
     void Clear()
     {
         bytes.clear();
-        stamps = {kNoStamp};
+        stamps = {kx4::kNoStamp};
     }
 };
 

@@ -10,6 +10,9 @@
 
 #include <memory>
 
+using kx4::FindSession;
+using kx4::TextStore;
+
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
 namespace {

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+using kx4::FindBackward;
+using kx4::FindForward;
+using kx4::MatchCount;
+using kx4::SearchDirection;
+using kx4::SearchNeedle;
+using kx4::TextSearch;
+using kx4::TextStore;
+
 namespace {
 
 struct FoldCase {

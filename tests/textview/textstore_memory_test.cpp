@@ -10,6 +10,9 @@
 
 #include <functional>
 
+using kx4::TextStore;
+using kx4::kNoStamp;
+
 namespace {
 
 struct Snapshot {

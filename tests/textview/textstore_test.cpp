@@ -17,6 +17,13 @@
 
 #include <gtest/gtest.h>
 
+using kx4::EWriteError;
+using kx4::GrowthGuard;
+using kx4::MemoryReadings;
+using kx4::TextStore;
+using kx4::kChunkBytes;
+using kx4::kNoStamp;
+
 namespace {
 
 std::string numbered(int i)

@@ -11,6 +11,16 @@
 
 #include <random>
 
+using kx4::FindBackward;
+using kx4::FindForward;
+using kx4::MatchCount;
+using kx4::SearchDirection;
+using kx4::SearchNeedle;
+using kx4::TextSearch;
+using kx4::TextStore;
+using kx4::kChunkBytes;
+using kx4::kNoStamp;
+
 namespace {
 
 // Bytes dense with what the store must get right: line feeds, carriage returns, CR LF, zero

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+using kx4::TextView;
+using kx4::kNoStamp;
+
 namespace {
 
 using Keys = std::function<void(TextView &)>;

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QTest>
 
+using kx4::TextView;
+
 class TextViewX11Test : public QObject {
     Q_OBJECT
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using kx4::TextStore;
+
 namespace {
 
 void append(TextStore &store, kx4::WidestLine &widest, std::string_view line)
