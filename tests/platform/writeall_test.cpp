@@ -11,6 +11,9 @@
 #include <limits>
 #include <string>
 
+using kx4::EWriteError;
+using kx4::Exception;
+
 namespace {
 
 constexpr qint64 kAll = std::numeric_limits<qint64>::max();
