@@ -5,13 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using kx4::FindBackward;
-using kx4::FindForward;
-using kx4::MatchCount;
-using kx4::SearchDirection;
-using kx4::SearchNeedle;
-using kx4::TextSearch;
-using kx4::TextStore;
+using namespace kx4; // the search and the store it reads, in this file alone
 
 namespace {
 
