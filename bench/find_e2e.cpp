@@ -21,10 +21,12 @@
 #include <cstdio>
 #include <thread>
 
+using kx4::FindBar;
 using kx4::FindForward;
 using kx4::FindSession;
 using kx4::SearchNeedle;
 using kx4::TApplication;
+using kx4::TForm1;
 using kx4::TextStore;
 using kx4::TextView;
 

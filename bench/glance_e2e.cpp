@@ -29,7 +29,11 @@
 #include <cstdio>
 #include <thread>
 
+using kx4::CommandMode;
 using kx4::TApplication;
+using kx4::TBaudRate;
+using kx4::TComPortSettings;
+using kx4::TForm1;
 
 namespace {
 

@@ -18,9 +18,13 @@
 #include <new>
 #include <string>
 
+using kx4::CommandMode;
 using kx4::Exception;
 using kx4::ExceptionSink;
 using kx4::FixedClock;
+using kx4::MemoryLines;
+using kx4::ReceiveInterpreter;
+using kx4::ReportSave;
 using kx4::ShellOpener;
 
 namespace {

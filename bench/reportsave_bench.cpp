@@ -15,6 +15,9 @@
 #include <string>
 
 using kx4::FixedClock;
+using kx4::MemoryLines;
+using kx4::ReportKind;
+using kx4::ReportSave;
 using kx4::ShellOpener;
 
 namespace {

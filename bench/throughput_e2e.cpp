@@ -31,6 +31,8 @@ using kx4::test::ReadProc;
 using kx4::test::ReceiverProcess;
 using kx4::test::kForcedCsvSave;
 using kx4::TApplication;
+using kx4::TComPortSettings;
+using kx4::TForm1;
 
 namespace {
 

@@ -22,6 +22,8 @@ using kx4::test::ProcStatus;
 using kx4::test::ReadProc;
 using kx4::EOutOfResources;
 using kx4::TApplication;
+using kx4::TForm1;
+using kx4::TForm1Services;
 
 namespace {
 

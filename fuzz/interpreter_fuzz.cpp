@@ -25,11 +25,20 @@
 #include <string>
 #include <vector>
 
+using kx4::CommandMode;
 using kx4::DiskSpace;
 using kx4::FixedClock;
 using kx4::FreeSpaceQuery;
+using kx4::LineSource;
+using kx4::MemoryLines;
+using kx4::ReceiveInterpreter;
+using kx4::ReceiveState;
+using kx4::ReportSave;
 using kx4::ShellOpener;
 using kx4::SystemFreeSpace;
+using kx4::TextLines;
+using kx4::kCommandModes;
+using kx4::kLineBufferSize;
 
 namespace {
 

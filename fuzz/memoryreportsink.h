@@ -31,7 +31,7 @@ struct ReportStoreOptions {
     bool digestOnly = false;
 };
 
-class MemoryReportSink final : public ReportSink {
+class MemoryReportSink final : public kx4::ReportSink {
 public:
     explicit MemoryReportSink(ReportStoreOptions options = {}) : m_options(options) {}
 

@@ -32,6 +32,10 @@ using kx4::EOutOfResources;
 using kx4::EStreamError;
 using kx4::FixedClock;
 using kx4::FreeSpaceQuery;
+using kx4::MemoryLines;
+using kx4::ReceiveInterpreter;
+using kx4::ReportKind;
+using kx4::ReportSave;
 using kx4::ShellOpener;
 using kx4::SystemFreeSpace;
 

@@ -24,19 +24,7 @@
 
 #include <utility>
 
-using kx4::Clock;
-using kx4::DesktopOpener;
-using kx4::Exception;
-using kx4::FileExists;
-using kx4::Guarded;
-using kx4::OpenFailure;
-using kx4::RecordFormat;
-using kx4::SetExceptionHook;
-using kx4::ShellOpener;
-using kx4::SystemClock;
-using kx4::TextView;
-using kx4::kArrivalTimeCells;
-
+namespace kx4 {
 
 namespace {
 
@@ -68,8 +56,8 @@ TForm1::TForm1(QWidget *parent, TForm1Services services)
       m_recorder(m_clock, m_log),
       m_connection(ComPort1, m_lines, m_opener, m_clock, directoryOr(services.reportDirectory), m_log,
                    BatchReaders{&m_recorder, &m_observer}),
-      m_findBar(new ::FindBar(*RichEdit1, ClientArea)),
-      m_glance(new kx4::glance::GlancePanel(m_observer, this))
+      m_findBar(new kx4::FindBar(*RichEdit1, ClientArea)),
+      m_glance(new glance::GlancePanel(m_observer, this))
 {
     AssignAccessKeys(*MainMenu1);
     ComPort1.SetFailureSink(&m_log);
@@ -121,9 +109,9 @@ void TForm1::bindFind()
 {
     ClientLayout->insertWidget(ClientLayout->indexOf(RichEdit1) + 1, m_findBar);
     m_findBar->hide();
-    connect(Find1, &QAction::triggered, m_findBar, &::FindBar::Open);
-    connect(FindNext1, &QAction::triggered, m_findBar, &::FindBar::FindNext);
-    connect(FindPrevious1, &QAction::triggered, m_findBar, &::FindBar::FindPrevious);
+    connect(Find1, &QAction::triggered, m_findBar, &kx4::FindBar::Open);
+    connect(FindNext1, &QAction::triggered, m_findBar, &kx4::FindBar::FindNext);
+    connect(FindPrevious1, &QAction::triggered, m_findBar, &kx4::FindBar::FindPrevious);
 }
 
 // The panel starts hidden; its item's check says whether it is shown.
@@ -132,7 +120,7 @@ void TForm1::bindGlance()
     addDockWidget(Qt::RightDockWidgetArea, m_glance);
     m_glance->hide();
     connect(NmeaGlance1, &QAction::toggled, m_glance, [this](bool on) { m_glance->setVisible(on); });
-    connect(m_glance, &kx4::glance::GlancePanel::Closed, NmeaGlance1, [this] { NmeaGlance1->setChecked(false); });
+    connect(m_glance, &glance::GlancePanel::Closed, NmeaGlance1, [this] { NmeaGlance1->setChecked(false); });
 }
 
 void TForm1::ShowGlance(bool on)
@@ -217,14 +205,14 @@ void TForm1::bindNotices()
     m_connection.OnNotice = [this](Notice) {
         m_field.checksumSaves = true;
         showStatusField();
-        qCInfo(kx4::lcWindow, "Notice: standard NMEA checksums save reports; choose Communications > "
+        qCInfo(lcWindow, "Notice: standard NMEA checksums save reports; choose Communications > "
                               "Device commands > Lines of their own");
     };
     m_desktopOpener.OnFailed = [this](const QString &file, OpenFailure failure) {
         m_field.openFailure = failure;
         m_field.unopenedReport = file;
         showStatusField();
-        qCInfo(kx4::lcWindow, "Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
+        qCInfo(lcWindow, "Notice: %s", qPrintable(OpenFailureNotice(failure, file)));
     };
     m_desktopOpener.OnOpened = [this](const QString &) {
         m_field.openFailure.reset();
@@ -295,7 +283,7 @@ void TForm1::showRecording()
     m_field.recordingFile = m_recorder.Path();
     const QString refused = m_recorder.RefusedPath();
     if (!refused.isEmpty() && refused != m_field.refusedRecord)
-        qCInfo(kx4::lcWindow, "Notice: not recording: another recording writes %s", qPrintable(refused));
+        qCInfo(lcWindow, "Notice: not recording: another recording writes %s", qPrintable(refused));
     m_field.refusedRecord = refused;
     showStatusField();
 }
@@ -444,3 +432,5 @@ void TForm1::closeEvent(QCloseEvent *event)
     Guarded([this] { FormClose(this); })();
     QMainWindow::closeEvent(event);
 }
+
+} // namespace kx4

@@ -22,19 +22,19 @@
 #include <optional>
 
 namespace kx4 {
+
 class Clock;
 class Exception;
 class ShellOpener;
-} // namespace kx4
-namespace kx4::glance {
+namespace glance {
 class GlancePanel;
-}
+} // namespace glance
 class PortList;
 
 // What the window uses from outside; tests replace them.
 struct TForm1Services {
-    kx4::ShellOpener *opener = nullptr;        // nullptr: the desktop's
-    const kx4::Clock *clock = nullptr;         // nullptr: the system clock
+    ShellOpener *opener = nullptr;             // nullptr: the desktop's
+    const Clock *clock = nullptr;              // nullptr: the system clock
     QString reportDirectory;                   // empty: the current directory
     std::shared_ptr<const PortList> ports;     // nullptr: the system's serial ports
     qint64 viewCapacity = kTextViewCapacity;
@@ -71,7 +71,7 @@ public:
     // For the command line's --glance: shows the panel as View -> NMEA at a Glance does.
     void ShowGlance(bool on);
     // For the command line's --record: records as File -> Record to File... does.
-    void StartRecording(const QString &path, kx4::RecordFormat format);
+    void StartRecording(const QString &path, RecordFormat format);
 
     // The device command mode, as the "Device commands" radio items choose it; a new mode
     // drops a partial marker run.
@@ -82,7 +82,7 @@ public:
     // The parts tests look at.
     TComPort &Port() { return ComPort1; }
     kx4::ViewLines &ViewLines() { return m_lines; }
-    kx4::TextView &View() { return *RichEdit1; }
+    TextView &View() { return *RichEdit1; }
     QAction &ConnectAction() { return *Connect1; }
     QAction &SetupAction() { return *Setup1; }
     QAction &ReconnectAction() { return *Reconnect1; }
@@ -100,17 +100,17 @@ public:
     QAction &NormalSizeAction() { return *NormalSize1; }
     QAction &ArrivalTimesAction() { return *ShowArrivalTimes1; }
     QAction &GlanceAction() { return *NmeaGlance1; }
-    kx4::glance::GlancePanel &Glance() { return *m_glance; }
-    const kx4::glance::Observer &Observer() const { return m_observer; }
+    glance::GlancePanel &Glance() { return *m_glance; }
+    const glance::Observer &Observer() const { return m_observer; }
     QAction &BytesAsHexAction() { return *ShowBytesAsHex1; }
     QAction &HelpAction() { return *Help1; }
     QAction &FindAction() { return *Find1; }
     QAction &FindNextAction() { return *FindNext1; }
     QAction &FindPreviousAction() { return *FindPrevious1; }
-    ::FindBar &FindBar() { return *m_findBar; }
+    kx4::FindBar &FindBar() { return *m_findBar; }
     QLabel &StatusLine() { return *Label1; }
     QLabel &StatusField() { return *Label2; }
-    const kx4::Recorder &Recording() const { return m_recorder; }
+    const Recorder &Recording() const { return m_recorder; }
     QTimer &StatusTimer() { return Timer1; }
     const ConnectionControl &Connection() const { return m_connection; }
 
@@ -125,7 +125,7 @@ public:
     void Exit1Click(QObject *Sender);
     void Timer1Timer(QObject *Sender);
     void Help1Click(QObject *Sender);
-    void AppException(QObject *Sender, const kx4::Exception &E);
+    void AppException(QObject *Sender, const Exception &E);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -153,18 +153,19 @@ private:
     QTimer Timer1;
     TComPort ComPort1;
 
-    std::unique_ptr<kx4::ShellOpener> m_ownOpener;
-    kx4::ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
-    kx4::ThrottledOpener m_opener; // at most one report opened every five seconds
-    std::unique_ptr<const kx4::Clock> m_ownClock;
-    const kx4::Clock &m_clock;
+    std::unique_ptr<ShellOpener> m_ownOpener;
+    ShellOpener &m_desktopOpener; // tells the field when a report cannot be opened
+    ThrottledOpener m_opener; // at most one report opened every five seconds
+    std::unique_ptr<const Clock> m_ownClock;
+    const Clock &m_clock;
     kx4::ViewLines m_lines;
     ExceptionLog m_log;
-    kx4::Recorder m_recorder; // gets every batch read, before the connection interprets it
-    kx4::glance::Observer m_observer; // gets every batch read, after the connection interpreted it
+    Recorder m_recorder; // gets every batch read, before the connection interprets it
+    glance::Observer m_observer; // gets every batch read, after the connection interpreted it
     ConnectionControl m_connection;
-    ::StatusField m_field; // its pieces, each set where it changes; drawn by showStatusField
-    ::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
-    kx4::glance::GlancePanel *m_glance; // right of the view, hidden until View -> NMEA at a Glance
+    kx4::StatusField m_field; // its pieces, each set where it changes; drawn by showStatusField
+    kx4::FindBar *m_findBar; // under the view, hidden until Edit -> Find...
+    glance::GlancePanel *m_glance; // right of the view, hidden until View -> NMEA at a Glance
 };
 
+} // namespace kx4

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+namespace kx4 {
+
 namespace {
 
 QChar accessKeyOf(const QString &caption)
@@ -61,3 +63,5 @@ void AssignAccessKeys(QMenuBar &menuBar)
 {
     assignLevel(menuBar.actions());
 }
+
+} // namespace kx4

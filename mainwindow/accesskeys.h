@@ -6,7 +6,11 @@
 
 class QMenuBar;
 
+namespace kx4 {
+
 void AssignAccessKeys(QMenuBar &menuBar);
 
 // The siblings' captions with access keys added where they have none.
 QStringList WithAccessKeys(const QStringList &captions);
+
+} // namespace kx4

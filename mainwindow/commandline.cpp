@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-using kx4::DecodeFileName;
-using kx4::ParseRecordFormat;
-using kx4::RecordFormat;
+namespace kx4 {
 
 namespace {
 
@@ -188,3 +186,5 @@ QStringList ArgumentsOf(int argc, const char *const argv[])
         arguments << DecodeFileName(QByteArray(argv[i]));
     return arguments;
 }
+
+} // namespace kx4

@@ -14,13 +14,15 @@
 #include <cstdint>
 #include <optional>
 
+namespace kx4 {
+
 struct CommandLine {
     std::optional<QString> port; // replaces the start port
     bool connect = false;        // choose Connect once the window is up
     bool reconnect = true;       // automatic reconnection after a lost device, at start
     CommandMode commands = CommandMode::Runs;
     std::optional<QString> record; // record what the port delivers into this file from the start
-    kx4::RecordFormat recordFormat = kx4::RecordFormat::Raw;
+    RecordFormat recordFormat = RecordFormat::Raw;
     bool arrivalTimes = false; // View -> Show Arrival Times checked at start
     bool glance = false;            // View -> NMEA at a Glance checked at start
     std::optional<QString> summary; // print the figures of this recorded file instead of a window
@@ -35,3 +37,5 @@ CommandLine ParseCommandLine(const QStringList &arguments);
 // The process's arguments as the system gave them, a PORT that is not UTF-8 undamaged
 // (platform/filenames.h): Qt's own list has the bytes of such a name replaced.
 QStringList ArgumentsOf(int argc, const char *const argv[]);
+
+} // namespace kx4

@@ -15,12 +15,7 @@
 
 #include <utility>
 
-using kx4::Clock;
-using kx4::EComPort;
-using kx4::Exception;
-using kx4::ExceptionSink;
-using kx4::RunGuarded;
-using kx4::ShellOpener;
+namespace kx4 {
 
 namespace {
 
@@ -119,8 +114,8 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
         return;
     m_port.ReadStr(m_received, Count);
     // What was read, not what was announced: a short read must not replay stale bytes.
-    const kx4::Batch batch{std::string_view(m_received.constData(), std::size_t(m_received.size())),
-                           m_clock.NowMSecs(), kx4::MonotonicMs()};
+    const Batch batch{std::string_view(m_received.constData(), std::size_t(m_received.size())),
+                           m_clock.NowMSecs(), MonotonicMs()};
     if (m_readers.recorder)
         m_readers.recorder->Feed(batch);
     m_interpreter.Interpret(batch);
@@ -234,7 +229,7 @@ void ConnectionControl::open(bool reconnecting)
         if (reconnecting)
             m_readers.observer->Opened();
         else
-            m_readers.observer->Start(kx4::LineFramingOf(m_port.Settings()));
+            m_readers.observer->Start(LineFramingOf(m_port.Settings()));
     }
     m_shownAtOnce = LinkStatus::Connected;
 }
@@ -296,3 +291,5 @@ void ConnectionControl::tellState()
     if (OnStateChanged)
         OnStateChanged(state);
 }
+
+} // namespace kx4

@@ -77,26 +77,27 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 namespace kx4 {
+
 class Clock;
 class Exception;
 class ExceptionSink;
 class Recorder;
 class ShellOpener;
-} // namespace kx4
-class QObject;
 class TComPort;
 class TextLines;
-namespace kx4::glance {
+namespace glance {
 class Observer;
-}
+} // namespace glance
 
 enum class Notice { ChecksumSaves };
 
 // Who reads each batch beside the interpreter; either may be absent.
 struct BatchReaders {
-    kx4::Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
-    kx4::glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
+    Recorder *recorder = nullptr; // before the interpreter: the record holds what came, as it came
+    glance::Observer *observer = nullptr; // after it: counts from Connect, not from a reconnect
 };
 
 class ConnectionControl final {
@@ -108,8 +109,8 @@ public:
     // Takes the port's data and connection-lost events for itself. `failures` logs what is met
     // outside an operator's command: failed lines and saves, refused purges before a close,
     // the lost device.
-    ConnectionControl(TComPort &port, TextLines &lines, kx4::ShellOpener &opener, const kx4::Clock &clock,
-                      QString reportDirectory, kx4::ExceptionSink &failures, BatchReaders readers = {});
+    ConnectionControl(TComPort &port, TextLines &lines, ShellOpener &opener, const Clock &clock,
+                      QString reportDirectory, ExceptionSink &failures, BatchReaders readers = {});
 
     void Toggle();
     void ConnectAtStart();
@@ -149,14 +150,14 @@ private:
     void showClosed();
     void attemptReconnect();
     void startWaiting(bool afterLoss, int code);
-    void noteFailedAttempt(const kx4::Exception &failure);
+    void noteFailedAttempt(const Exception &failure);
     void stopWaiting();
     void noteSave(ReportKind kind, std::string_view endingLine);
     void closed();
 
     TComPort &m_port;
-    const kx4::Clock &m_clock;
-    kx4::ExceptionSink &m_failures;
+    const Clock &m_clock;
+    ExceptionSink &m_failures;
     BatchReaders m_readers;
     ReportSave m_reports;
     ReceiveInterpreter m_interpreter;
@@ -174,3 +175,5 @@ private:
     std::optional<LinkStatus> m_shownAtOnce; // for the state told next
     ConnectionState m_told;                  // the state told last, without shownAtOnce
 };
+
+} // namespace kx4

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace kx4 {
+
 enum class LinkStatus { Receiving, Connected, NotConnected };
 
 struct ConnectionState {
@@ -18,3 +20,5 @@ struct ConnectionState {
 
     bool operator==(const ConnectionState &) const = default;
 };
+
+} // namespace kx4

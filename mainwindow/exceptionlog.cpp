@@ -6,13 +6,7 @@
 #include "platform/viewtext.h"
 #include "receiver/textlines.h"
 
-using kx4::Clock;
-using kx4::Exception;
-using kx4::FormatDateTime;
-using kx4::ReadRegionalSettings;
-using kx4::ViewBytes;
-using kx4::ViewBytesOfUtf8;
-using kx4::kLogStampPattern;
+namespace kx4 {
 
 ExceptionLog::ExceptionLog(TextLines &lines, const Clock &clock, const QLocale &locale)
     : m_lines(lines), m_clock(clock), m_settings(ReadRegionalSettings(locale))
@@ -37,3 +31,5 @@ void ExceptionLog::UseRegionalSettings(const QLocale &locale)
 {
     m_settings = ReadRegionalSettings(locale);
 }
+
+} // namespace kx4

@@ -22,20 +22,22 @@
 #include <string_view>
 
 namespace kx4 {
+
 class Clock;
-} // namespace kx4
 class TextLines;
 
-class ExceptionLog final : public kx4::ExceptionSink {
+class ExceptionLog final : public ExceptionSink {
 public:
-    ExceptionLog(TextLines &lines, const kx4::Clock &clock, const QLocale &locale = QLocale::system());
+    ExceptionLog(TextLines &lines, const Clock &clock, const QLocale &locale = QLocale::system());
 
-    void Log(const kx4::Exception &failure) override;
+    void Log(const Exception &failure) override;
     void Note(std::string_view source, std::string_view message) override;
     void UseRegionalSettings(const QLocale &locale);
 
 private:
     TextLines &m_lines;
-    const kx4::Clock &m_clock;
-    kx4::FormatSettings m_settings;
+    const Clock &m_clock;
+    FormatSettings m_settings;
 };
+
+} // namespace kx4

@@ -14,11 +14,7 @@
 
 #include <algorithm>
 
-using kx4::FindSession;
-using kx4::SearchDirection;
-using kx4::TextStore;
-using kx4::TextView;
-using kx4::ViewBytes;
+namespace kx4 {
 
 namespace {
 
@@ -228,3 +224,5 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace kx4

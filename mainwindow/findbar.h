@@ -26,10 +26,12 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+namespace kx4 {
+
 class FindBar final : public QWidget {
     Q_OBJECT
 public:
-    FindBar(kx4::TextView &view, QWidget *parent = nullptr);
+    FindBar(TextView &view, QWidget *parent = nullptr);
 
     void Open();
     void FindNext();
@@ -41,7 +43,7 @@ public:
     QCheckBox &MatchCase() { return *m_matchCase; }
     QLabel &CountLabel() { return *m_count; }
     QLabel &NoteLabel() { return *m_note; }
-    const kx4::FindSession &Session() const { return m_session; }
+    const FindSession &Session() const { return m_session; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,13 +51,13 @@ protected:
 
 private:
     void reserveWidths();
-    void reopen(qint64 origin, kx4::SearchDirection direction);
+    void reopen(qint64 origin, SearchDirection direction);
     void showCurrent();
     void showTexts();
     void markVisible();
 
-    kx4::TextView &m_view;
-    kx4::FindSession m_session;
+    TextView &m_view;
+    FindSession m_session;
     QLineEdit *m_text;
     QToolButton *m_previous;
     QToolButton *m_next;
@@ -63,7 +65,7 @@ private:
     QLabel *m_count;
     QLabel *m_note;
     QToolButton *m_close;
-    std::optional<kx4::FindSession::Match> m_selected; // the match the bar selected in the view
+    std::optional<FindSession::Match> m_selected; // the match the bar selected in the view
     QTimer m_marks;                               // the marked matches follow what is on screen
     struct Marked {
         qint64 firstLine = -1, lines = 0, lineCount = 0;
@@ -73,3 +75,5 @@ private:
         bool operator==(const Marked &) const = default;
     } m_marked;
 };
+
+} // namespace kx4

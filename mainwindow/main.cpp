@@ -19,11 +19,17 @@
 #include <malloc.h>
 
 using kx4::ApplyDesktopIdentity;
+using kx4::ArgumentsOf;
+using kx4::CommandLine;
 using kx4::EAbort;
 using kx4::Exception;
+using kx4::ExitOnTerminationSignals;
 using kx4::IgnoreFileSizeSignal;
 using kx4::InstallTranslations;
+using kx4::ParseCommandLine;
 using kx4::TApplication;
+using kx4::TComPortSettings;
+using kx4::TForm1;
 
 namespace {
 

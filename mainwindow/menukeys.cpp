@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace kx4 {
+
 namespace {
 
 // The desktop's keys first, then `more` where the desktop has not got them (Windows has no Quit
@@ -45,3 +47,5 @@ void AssignMenuKeys(const MenuKeyItems &items)
     for (const auto &[action, sequences] : keys)
         action->setShortcuts(sequences);
 }
+
+} // namespace kx4

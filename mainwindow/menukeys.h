@@ -16,6 +16,8 @@
 
 class QAction;
 
+namespace kx4 {
+
 struct MenuKeyItems {
     QAction *saveView, *exit, *clearView, *zoomIn, *zoomOut, *normalSize, *connect, *setup;
     QAction *find, *findNext, *findPrevious;
@@ -25,3 +27,5 @@ struct MenuKeyItems {
 };
 
 void AssignMenuKeys(const MenuKeyItems &items);
+
+} // namespace kx4

@@ -5,9 +5,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-using kx4::NameOnDisk;
-using kx4::RecordFormat;
-using kx4::kRecordFormats;
+namespace kx4 {
 
 QString RecordFormatFilter(RecordFormat format)
 {
@@ -33,3 +31,5 @@ std::optional<RecordChoice> AskForRecordFile(QWidget *parent)
                                     : RecordFormat::Raw;
     return RecordChoice{NameOnDisk(dialog.selectedFiles().constFirst()), format};
 }
+
+} // namespace kx4

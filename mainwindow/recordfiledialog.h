@@ -11,13 +11,17 @@
 
 class QWidget;
 
+namespace kx4 {
+
 struct RecordChoice {
     QString path;
-    kx4::RecordFormat format = kx4::RecordFormat::Raw;
+    RecordFormat format = RecordFormat::Raw;
 };
 
 // The file types the dialog offers, in its order: one per format.
-QString RecordFormatFilter(kx4::RecordFormat format);
+QString RecordFormatFilter(RecordFormat format);
 
 // Modal over `parent`; nothing when the operator cancels.
 std::optional<RecordChoice> AskForRecordFile(QWidget *parent);
+
+} // namespace kx4

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QCoreApplication>
 
-using kx4::TerminationSignals;
+namespace kx4 {
 
 std::unique_ptr<TerminationSignals> ExitOnTerminationSignals(TForm1 &form)
 {
@@ -15,3 +15,5 @@ std::unique_ptr<TerminationSignals> ExitOnTerminationSignals(TForm1 &form)
         QCoreApplication::exit(0);
     });
 }
+
+} // namespace kx4

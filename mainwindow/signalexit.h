@@ -8,7 +8,11 @@
 
 #include <memory>
 
+namespace kx4 {
+
 class TForm1;
 
 // Signals end the program this way while the result exists.
-std::unique_ptr<kx4::TerminationSignals> ExitOnTerminationSignals(TForm1 &form);
+std::unique_ptr<TerminationSignals> ExitOnTerminationSignals(TForm1 &form);
+
+} // namespace kx4

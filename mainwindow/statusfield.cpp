@@ -7,7 +7,7 @@
 
 #include <limits>
 
-using kx4::OpenFailure;
+namespace kx4 {
 
 namespace {
 
@@ -161,3 +161,5 @@ QString StatusField::ToolTip() const
                    recordingFile.isEmpty() ? QString() : QStringLiteral("Recording to ") + recordingFile},
                   QStringLiteral("\n"));
 }
+
+} // namespace kx4

@@ -27,8 +27,10 @@
 #include <optional>
 #include <vector>
 
+namespace kx4 {
+
 // "<report> was not opened: ..." with the reason and its remedy, as the tool tip says it.
-QString OpenFailureNotice(kx4::OpenFailure failure, const QString &report);
+QString OpenFailureNotice(OpenFailure failure, const QString &report);
 
 struct StatusField {
     QString recordingFile;                 // the file a recording writes; empty: not recording
@@ -39,7 +41,7 @@ struct StatusField {
     QString connectKey = QStringLiteral("Ctrl+K"); // the Connect item's key, as the menu shows it
     CommandMode commands = CommandMode::Runs;
     bool checksumSaves = false;            // checksums commanded saves in the runs mode
-    std::optional<kx4::OpenFailure> openFailure; // the last report could not be opened
+    std::optional<OpenFailure> openFailure; // the last report could not be opened
     QString unopenedReport;                // that report's path
     QString refusedRecord;                 // a record refused: another recording writes it
 
@@ -57,3 +59,5 @@ private:
     };
     std::vector<Piece> pieces() const;
 };
+
+} // namespace kx4

@@ -7,9 +7,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-using kx4::EncodeFileName;
-using kx4::FileExists;
-using kx4::NameOnDisk;
+namespace kx4 {
 
 namespace {
 
@@ -44,3 +42,5 @@ std::optional<QString> AskForViewFile(QWidget *parent, const QString &folder, co
             return path;
     }
 }
+
+} // namespace kx4

@@ -10,5 +10,9 @@
 
 class QWidget;
 
+namespace kx4 {
+
 // Modal over `parent`; the chosen path, or nothing when the operator cancels.
 std::optional<QString> AskForViewFile(QWidget *parent, const QString &folder, const QString &name);
+
+} // namespace kx4

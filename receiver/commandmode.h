@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kx4 {
+
 enum class CommandMode { Runs, Lines, Off };
 
 inline constexpr CommandMode kCommandModes[] = {CommandMode::Runs, CommandMode::Lines,
@@ -34,3 +36,5 @@ constexpr std::optional<CommandMode> ParseCommandMode(std::string_view name)
             return mode;
     return std::nullopt;
 }
+
+} // namespace kx4

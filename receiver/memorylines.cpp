@@ -5,9 +5,7 @@
 
 #include <QIODevice>
 
-using kx4::EOutOfResources;
-using kx4::EWriteError;
-
+namespace kx4 {
 
 void MemoryLines::Add(std::string_view line, LineSource, qint64)
 {
@@ -40,7 +38,7 @@ void MemoryLines::Clear()
 
 void MemoryLines::SaveToStream(QIODevice &out) const
 {
-    kx4::WriteAll(out, m_bytes);
+    WriteAll(out, m_bytes);
 }
 
 std::vector<std::string> MemoryLines::Lines() const
@@ -56,3 +54,5 @@ std::vector<std::string> MemoryLines::Lines() const
     }
     return lines;
 }
+
+} // namespace kx4

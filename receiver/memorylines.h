@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace kx4 {
+
 class MemoryLines final : public TextLines {
 public:
     static constexpr qint64 kUnlimited = std::numeric_limits<qint64>::max() / 2;
@@ -47,3 +49,5 @@ private:
     ViewCapacity m_capacity;
     qint64 m_lineCost;
 };
+
+} // namespace kx4

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace kx4 {
+
 constexpr bool IsHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -20,3 +22,5 @@ constexpr bool EndsLikeAChecksummedSentence(std::string_view line)
     return line.size() >= 4 && line.front() == '$' && IsHexDigit(line[line.size() - 1])
            && IsHexDigit(line[line.size() - 2]);
 }
+
+} // namespace kx4

@@ -14,9 +14,7 @@
 #include <string_view>
 #include <utility>
 
-using kx4::Exception;
-using kx4::ExceptionSink;
-using kx4::RunGuarded;
+namespace kx4 {
 
 namespace {
 
@@ -96,7 +94,7 @@ void ReceiveInterpreter::SetMode(CommandMode mode)
     m_state.ResetMarkers();
 }
 
-void ReceiveInterpreter::Interpret(const kx4::Batch &batch)
+void ReceiveInterpreter::Interpret(const Batch &batch)
 {
     m_arrivalMs = batch.readAtMs;
     const auto noArrival = qScopeGuard([this] { m_arrivalMs = kNoArrival; });
@@ -286,3 +284,5 @@ QString ReceiveInterpreter::SaveReport(ReportKind kind)
         return m_reports.Save(kind, endCommand);
     return m_reports.Save(kind);
 }
+
+} // namespace kx4

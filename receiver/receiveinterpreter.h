@@ -24,9 +24,10 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+
 namespace kx4 {
+
 class ExceptionSink;
-} // namespace kx4
 class ReportSave;
 enum class ReportKind;
 class TextLines;
@@ -35,11 +36,11 @@ class ReceiveInterpreter final {
 public:
     // Every failure met while interpreting (a refused line, a failed save) goes to `failures`;
     // the interpreter then goes on with the next byte.
-    ReceiveInterpreter(TextLines &lines, ReportSave &reports, kx4::ExceptionSink &failures);
+    ReceiveInterpreter(TextLines &lines, ReportSave &reports, ExceptionSink &failures);
 
     // Interprets every byte of the batch once, in order, where it lies, whatever its size.
     // Every line whose line feed it holds arrives at the batch's read time.
-    void Interpret(const kx4::Batch &batch);
+    void Interpret(const Batch &batch);
     // The same for bytes with no read time (replays, tests): their lines carry no arrival.
     void Interpret(const char *data, std::size_t count);
 
@@ -102,9 +103,11 @@ private:
     ReceiveState m_state;
     TextLines &m_lines;
     ReportSave &m_reports;
-    kx4::ExceptionSink &m_failures;
+    ExceptionSink &m_failures;
     CommandMode m_mode = CommandMode::Runs;
     bool m_bytewise = false;
     SaveObserver m_saveObserver;
     qint64 m_arrivalMs = kNoArrival; // of the batch being interpreted
 };
+
+} // namespace kx4

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kx4 {
+
 inline constexpr std::size_t kLineBufferSize = 204;
 
 struct ReceiveState {
@@ -33,3 +35,5 @@ struct ReceiveState {
         lineStartLost = 0;
     }
 };
+
+} // namespace kx4

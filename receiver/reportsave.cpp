@@ -13,17 +13,7 @@
 #include <QIODevice>
 #include <QScopeGuard>
 
-using kx4::Clock;
-using kx4::DiskSpace;
-using kx4::EFCreateError;
-using kx4::EWriteError;
-using kx4::FormatDateTime;
-using kx4::FormatSettings;
-using kx4::FreeSpaceQuery;
-using kx4::LeavesFloorFree;
-using kx4::ShellOpener;
-using kx4::ViewBytes;
-using kx4::kReportStampPattern;
+namespace kx4 {
 
 namespace {
 
@@ -149,3 +139,5 @@ void ReportSave::Confirm(const QString &name)
     m_lines.Add(ViewBytes(QStringLiteral("file: ") + name + QStringLiteral(" saved.")),
                 LineSource::Program);
 }
+
+} // namespace kx4

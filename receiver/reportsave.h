@@ -11,12 +11,10 @@
 #include <memory>
 
 namespace kx4 {
+
 class Clock;
-} // namespace kx4
 class ReportSink;
-namespace kx4 {
 class ShellOpener;
-} // namespace kx4
 class TextLines;
 
 enum class ReportKind { Csv, Text };
@@ -25,8 +23,8 @@ class ReportSave final {
 public:
     // Reports are written into `directory` (the process's current directory in the program);
     // `freeSpace` tells the room left there (tests fix it).
-    ReportSave(TextLines &lines, kx4::ShellOpener &opener, const kx4::Clock &clock, QString directory,
-               kx4::FreeSpaceQuery freeSpace = kx4::SystemFreeSpace);
+    ReportSave(TextLines &lines, ShellOpener &opener, const Clock &clock, QString directory,
+               FreeSpaceQuery freeSpace = SystemFreeSpace);
     ~ReportSave();
 
     // Stores reports in `sink` instead of files in the directory; `sink` outlives the save.
@@ -72,10 +70,12 @@ private:
     void Confirm(const QString &name);
 
     TextLines &m_lines;
-    kx4::ShellOpener &m_opener;
-    const kx4::Clock &m_clock;
+    ShellOpener &m_opener;
+    const Clock &m_clock;
     QString m_directory;
-    kx4::FreeSpaceQuery m_freeSpace;
+    FreeSpaceQuery m_freeSpace;
     std::unique_ptr<ReportSink> m_folder; // the files in the directory, unless SetSink
     ReportSink *m_sink;
 };
+
+} // namespace kx4

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-using kx4::EncodeFileName;
 
 #ifdef _WIN32
 #include <filesystem>
@@ -18,6 +17,8 @@ using kx4::EncodeFileName;
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace kx4 {
 
 namespace {
 
@@ -181,3 +182,5 @@ void FolderReportSink::Discard(QIODevice &report)
     ::unlink(EncodeFileName(temporaryPath(report)).constData());
 #endif
 }
+
+} // namespace kx4

@@ -14,6 +14,8 @@
 
 class QIODevice;
 
+namespace kx4 {
+
 class ReportSink {
 public:
     enum class Naming { Named, Taken, Refused };
@@ -59,3 +61,5 @@ public:
 private:
     QString m_directory;
 };
+
+} // namespace kx4

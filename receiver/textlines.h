@@ -9,6 +9,8 @@
 
 class QIODevice;
 
+namespace kx4 {
+
 // Where a line comes from: the device's lines carry their arrival, the program's own lines
 // (confirmations, log entries) do not.
 enum class LineSource { Device, Program };
@@ -36,3 +38,5 @@ public:
     // How many bytes SaveToStream writes.
     virtual qint64 ByteSize() const = 0;
 };
+
+} // namespace kx4

@@ -1,5 +1,7 @@
 #include "receiver/viewcapacity.h"
 
+namespace kx4 {
+
 ViewCapacity::Verdict ViewCapacity::AdmitLine(qint64 held, qint64 bytes)
 {
     return bytes <= m_capacity - held ? Verdict::Take : Refused();
@@ -17,3 +19,5 @@ bool ViewCapacity::AdmitEntry(qint64 held, qint64 bytes) const
 {
     return bytes <= m_capacity + kLogReserve - held;
 }
+
+} // namespace kx4

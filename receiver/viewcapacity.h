@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+namespace kx4 {
+
 inline constexpr qint64 kTextViewCapacity = qint64(256) * 1024 * 1024;
 inline constexpr qint64 kLogReserve = qint64(1) << 20;
 
@@ -35,3 +37,5 @@ private:
     qint64 m_capacity;
     bool m_refusing = false;
 };
+
+} // namespace kx4

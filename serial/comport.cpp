@@ -19,10 +19,7 @@
 
 #include <sys/ioctl.h>
 
-using kx4::AtProcessEnd;
-using kx4::EComPort;
-using kx4::Exception;
-using kx4::RunGuarded;
+namespace kx4 {
 
 namespace {
 
@@ -66,7 +63,7 @@ int refusal(const QSerialPort &port, Call &&call)
 
 void logUnhandled(const Exception &unhandled)
 {
-    qCWarning(kx4::lcSerial, "Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
+    qCWarning(lcSerial, "Unhandled %s: %s", unhandled.ClassName(), unhandled.what());
 }
 
 // Counts the signals of the port being delivered, so that Close() inside one of them defers
@@ -147,7 +144,7 @@ void TComPort::Open()
     try {
         open();
     } catch (const EComPort &failure) {
-        qCDebug(kx4::lcSerial, "opening %s failed: %s", qUtf8Printable(m_settings.Port), failure.Message().c_str());
+        qCDebug(lcSerial, "opening %s failed: %s", qUtf8Printable(m_settings.Port), failure.Message().c_str());
         throw;
     }
 }
@@ -330,3 +327,5 @@ void TComPort::handleError(QSerialPort::SerialPortError error)
     if (OnConnectionLost)
         dispatchGuarded([&] { OnConnectionLost(this, SystemError::kIo); });
 }
+
+} // namespace kx4

@@ -85,8 +85,8 @@
 #include <optional>
 
 namespace kx4 {
+
 class ExceptionSink;
-} // namespace kx4
 class PortList;
 
 class TComPort : public QObject {
@@ -112,7 +112,7 @@ public:
     // The list the settings dialog offers; the system's ports unless replaced (tests).
     void SetPortList(std::shared_ptr<const PortList> ports);
     void SetSetupDialog(SetupDialog dialog) { m_setupDialog = std::move(dialog); }
-    void SetFailureSink(kx4::ExceptionSink *failures) { m_failures = failures; }
+    void SetFailureSink(ExceptionSink *failures) { m_failures = failures; }
 
     // Virtual so that a test can stand in a port whose driver refuses a step.
     virtual void Open();
@@ -140,12 +140,14 @@ private:
     TComPortSettings m_settings;
     std::shared_ptr<const PortList> m_portList;
     SetupDialog m_setupDialog;
-    kx4::ExceptionSink *m_failures = nullptr;
+    ExceptionSink *m_failures = nullptr;
     std::unique_ptr<QSerialPort> m_port; // present only while open
-    std::unique_ptr<kx4::AtProcessEnd> m_closeAtProcessEnd; // while open
+    std::unique_ptr<AtProcessEnd> m_closeAtProcessEnd; // while open
     bool m_applying = false;             // Open() is applying the settings
     int m_dispatchDepth = 0;             // signals of m_port being delivered
     QPointer<QSocketNotifier> m_reads;   // m_port's read notifier, when it has one
     QTimer m_rest;                       // while running, m_reads rests
     QElapsedTimer m_sinceBatch;          // since the last batch arrived
 };
+
+} // namespace kx4

@@ -2,6 +2,8 @@
 
 #include "serial/settingentries.h"
 
+namespace kx4 {
+
 int BaudRateValue(TBaudRate rate, int customBaudRate)
 {
     const int row = RowOf(kBaudRateEntries, rate);
@@ -9,3 +11,5 @@ int BaudRateValue(TBaudRate rate, int customBaudRate)
         return customBaudRate;
     return kBaudRateEntries[static_cast<std::size_t>(row)].line;
 }
+
+} // namespace kx4

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace kx4 {
+
 enum class TBaudRate {
     brCustom, br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
     br38400, br56000, br57600, br115200, br128000, br256000
@@ -48,3 +50,5 @@ struct TComPortSettings {
 
 // Line speed in bits per second of a rate; CustomBaudRate for brCustom.
 int BaudRateValue(TBaudRate rate, int customBaudRate);
+
+} // namespace kx4

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace kx4 {
+
 namespace {
 
 template <typename Table>
@@ -99,3 +101,5 @@ TComPort::SetupDialog ComSetupDialog()
         return dialog.Result();
     };
 }
+
+} // namespace kx4

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+namespace kx4 {
+
 namespace Ui { class TComSetupFrm; }
 
 class TComSetupFrm final : public QDialog {
@@ -36,3 +38,5 @@ private:
 // The dialog as the port component shows it (TComPort::SetSetupDialog): modal, centred on the
 // screen.
 TComPort::SetupDialog ComSetupDialog();
+
+} // namespace kx4

@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <cstring>
 
-using kx4::DecodeFileName;
-using kx4::EComPort;
-using kx4::EncodeFileName;
 
 #ifndef _WIN32
 #include <climits>
@@ -23,6 +20,8 @@ using kx4::EncodeFileName;
 #include <cstdlib>
 #include <sys/file.h>
 #endif
+
+namespace kx4 {
 
 namespace {
 
@@ -135,3 +134,5 @@ int LockDevice([[maybe_unused]] const QSerialPort &port)
     return errno == EWOULDBLOCK ? SystemError::kAccessDenied : errno;
 #endif
 }
+
+} // namespace kx4

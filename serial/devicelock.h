@@ -15,6 +15,8 @@
 
 class QSerialPort;
 
+namespace kx4 {
+
 // The device `name` stands for, links resolved; a name that is not a path is one of /dev, as Qt
 // reads it. Names keep every byte (platform/filenames.h). Empty stays empty. Throws EComPort
 // "Unable to open com port" with the error of the resolution when the path leads nowhere (no
@@ -36,3 +38,5 @@ int ForeignLockHolderCode(const QString &device);
 // The lock goes with the descriptor's close. Windows opens a serial port exclusively by
 // itself: always 0 there.
 int LockDevice(const QSerialPort &port);
+
+} // namespace kx4

@@ -2,6 +2,8 @@
 
 #include "serial/settingentries.h"
 
+namespace kx4 {
+
 namespace {
 
 // What the line is set to for `setting`; `fallback` for a value no entry selects.
@@ -48,3 +50,5 @@ LineSettings ToLineSettings(const TComPortSettings &settings)
         line.rts = settings.FlowControl.ControlRTS == TRTSFlowControl::rtsEnable;
     return line;
 }
+
+} // namespace kx4

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace kx4 {
+
 struct LineSettings {
     qint32 baudRate = 9600;
     QSerialPort::DataBits dataBits = QSerialPort::Data8;
@@ -19,3 +21,5 @@ struct LineSettings {
 };
 
 LineSettings ToLineSettings(const TComPortSettings &settings);
+
+} // namespace kx4

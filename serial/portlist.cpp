@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
+namespace kx4 {
+
 QStringList StableLinks(const QString &folder)
 {
     QStringList links;
@@ -24,3 +26,5 @@ QStringList SystemPortList::Ports() const
         names << info.portName();
     return names + StableLinks(m_byIdFolder);
 }
+
+} // namespace kx4

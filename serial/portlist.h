@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace kx4 {
+
 class PortList {
 public:
     virtual ~PortList() = default;
@@ -33,3 +35,5 @@ private:
 // The full paths of the links in `folder` that lead to something present; none when the
 // folder does not exist (no such device plugged in).
 QStringList StableLinks(const QString &folder);
+
+} // namespace kx4

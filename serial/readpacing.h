@@ -14,7 +14,11 @@
 
 #include <QtGlobal>
 
+namespace kx4 {
+
 inline constexpr int kReadRestMs = 30;       // a line shown within 100 ms: this and a picture
 inline constexpr qint64 kReadRestBytes = 2048; // 680,000 baud still rests, half the line discipline
 
 bool RestAfterBatch(qint64 bytes, qint64 sinceLastUs);
+
+} // namespace kx4

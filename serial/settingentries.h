@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <optional>
 
+namespace kx4 {
+
 template <typename Setting, typename Line>
 struct SettingEntry {
     const char *text;
@@ -98,3 +100,5 @@ constexpr int RowOf(const Table &table, const Setting &setting)
             return static_cast<int>(row);
     return -1;
 }
+
+} // namespace kx4

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace kx4 {
+
 namespace SystemError {
 
 std::string Description(int code)
@@ -27,3 +29,5 @@ std::string Description(int code)
 }
 
 } // namespace SystemError
+
+} // namespace kx4

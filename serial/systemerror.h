@@ -14,6 +14,8 @@
 #include <locale.h>
 #endif
 
+namespace kx4 {
+
 namespace SystemError {
 
 #ifdef _WIN32
@@ -48,3 +50,5 @@ inline constexpr int kNoModemLines = ENOTTY;
 std::string Description(int code);
 
 } // namespace SystemError
+
+} // namespace kx4

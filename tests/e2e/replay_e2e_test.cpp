@@ -16,6 +16,9 @@
 
 #include <algorithm>
 
+using kx4::CommandMode;
+using kx4::CommandModeName;
+
 Q_DECLARE_METATYPE(CommandMode)
 
 namespace {

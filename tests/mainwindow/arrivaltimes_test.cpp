@@ -15,6 +15,7 @@
 #include <QTest>
 
 using kx4::RecordFormat;
+using kx4::TForm1;
 using kx4::TextView;
 
 namespace {

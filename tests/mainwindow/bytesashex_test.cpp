@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+using kx4::TForm1;
 using kx4::TextView;
 
 namespace {

@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 
+using kx4::TBaudRate;
+using kx4::TComPortSettings;
+using kx4::TForm1;
+
 namespace {
 
 const QStringList kOpenFailure{"05 Mar 09 @ 07:08:09", "EComPort",

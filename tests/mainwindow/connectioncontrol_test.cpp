@@ -11,6 +11,12 @@
 #include <QTest>
 #include <QThread>
 
+using kx4::CommandMode;
+using kx4::LinkStatus;
+using kx4::Notice;
+using kx4::TComPort;
+using kx4::TComPortSettings;
+
 namespace {
 
 enum class Command { Toggle, Setup, Exit, Lost };

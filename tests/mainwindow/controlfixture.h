@@ -16,7 +16,7 @@
 #include <vector>
 
 // A real port on a real device, whose driver refuses the step a test names.
-struct StandInPort final : TComPort {
+struct StandInPort final : kx4::TComPort {
     bool failModemRead = false; // the port opens, then the modem-status read at its end fails
     bool refusePurge = false;
 
@@ -24,15 +24,15 @@ struct StandInPort final : TComPort {
     {
         if (Connected())
             return;
-        TComPort::Open();
+        kx4::TComPort::Open();
         if (failModemRead)
-            throw kx4::EComPort("GetCommModemStatus function failed", SystemError::kIo);
+            throw kx4::EComPort("GetCommModemStatus function failed", kx4::SystemError::kIo);
     }
     void ClearBuffer(bool input, bool output) override
     {
         if (refusePurge && Connected())
-            throw kx4::EComPort("PurgeComm function failed", SystemError::kIo);
-        TComPort::ClearBuffer(input, output);
+            throw kx4::EComPort("PurgeComm function failed", kx4::SystemError::kIo);
+        kx4::TComPort::ClearBuffer(input, output);
     }
 };
 
@@ -59,19 +59,19 @@ private:
     QStringList &m_log;
 };
 
-inline QString statusName(LinkStatus status)
+inline QString statusName(kx4::LinkStatus status)
 {
     switch (status) {
-    case LinkStatus::Receiving: return QStringLiteral("Receiving");
-    case LinkStatus::Connected: return QStringLiteral("Connected");
-    case LinkStatus::NotConnected: break;
+    case kx4::LinkStatus::Receiving: return QStringLiteral("Receiving");
+    case kx4::LinkStatus::Connected: return QStringLiteral("Connected");
+    case kx4::LinkStatus::NotConnected: break;
     }
     return QStringLiteral("NotConnected");
 }
 
 // "open Connected", "closed NotConnected", "closed" (status left to the tick), then ", waiting"
 // while waiting and ": 2" once an attempt failed otherwise; the port is left to the states.
-inline QString stateName(const ConnectionState &state)
+inline QString stateName(const kx4::ConnectionState &state)
 {
     return QString(state.open ? "open" : "closed")
            + (state.shownAtOnce ? " " + statusName(*state.shownAtOnce) : QString())
@@ -85,7 +85,7 @@ public:
         : control(port, lines, opener, clock, reportDirectory.isEmpty() ? dir.path() : reportDirectory,
                   logged)
     {
-        control.OnStateChanged = [this](const ConnectionState &state) {
+        control.OnStateChanged = [this](const kx4::ConnectionState &state) {
             states.push_back(state);
             changes << stateName(state);
         };
@@ -96,7 +96,7 @@ public:
 
     void usePort(const QString &path)
     {
-        TComPortSettings settings = port.Settings();
+        kx4::TComPortSettings settings = port.Settings();
         settings.Port = path;
         port.SetSettings(settings);
     }
@@ -122,12 +122,12 @@ public:
     QTemporaryDir dir;
     RecordingOpener opener;
     kx4::FixedClock clock{fixtureTime()};
-    MemoryLines lines;
+    kx4::MemoryLines lines;
     StandInPort port;
     QStringList log;     // "EComPort: message", as the window would log it
-    std::vector<ConnectionState> states; // every state told, in order
+    std::vector<kx4::ConnectionState> states; // every state told, in order
     QStringList changes;                 // their names (stateName)
     LoggedList logged{log};
-    ConnectionControl control;
+    kx4::ConnectionControl control;
     qint64 steadyMs = 0; // the status decision's clock
 };

@@ -12,7 +12,9 @@
 
 using kx4::EComPort;
 using kx4::EOutOfResources;
+using kx4::ExceptionLog;
 using kx4::FixedClock;
+using kx4::MemoryLines;
 
 namespace {
 

@@ -17,6 +17,7 @@ using kx4::EComPort;
 using kx4::EOutOfResources;
 using kx4::Guarded;
 using kx4::TApplication;
+using kx4::kTextViewCapacity;
 
 namespace {
 

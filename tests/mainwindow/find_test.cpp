@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using kx4::FindBar;
 using kx4::TextView;
 
 namespace {

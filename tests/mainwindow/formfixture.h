@@ -26,21 +26,21 @@ inline QDateTime fixtureTime()
 
 class FormFixture final {
 public:
-    explicit FormFixture(qint64 viewCapacity = kTextViewCapacity, QString reportDirectory = {})
+    explicit FormFixture(qint64 viewCapacity = kx4::kTextViewCapacity, QString reportDirectory = {})
     {
-        TForm1Services services;
+        kx4::TForm1Services services;
         services.opener = &opener;
         services.clock = &clock;
         services.reportDirectory = reportDirectory.isEmpty() ? dir.path() : reportDirectory;
         services.ports = ports;
         services.viewCapacity = viewCapacity;
         services.statusClock = [this] { return steadyMs; };
-        form = std::make_unique<TForm1>(nullptr, services);
+        form = std::make_unique<kx4::TForm1>(nullptr, services);
     }
 
     void usePort(const QString &path)
     {
-        TComPortSettings settings = form->Port().Settings();
+        kx4::TComPortSettings settings = form->Port().Settings();
         settings.Port = path;
         form->Port().SetSettings(settings);
     }
@@ -68,7 +68,7 @@ public:
     kx4::FixedClock clock{fixtureTime()};
     std::shared_ptr<FakePortList> ports = std::make_shared<FakePortList>();
     qint64 steadyMs = 0; // the status decision's clock
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<kx4::TForm1> form;
 };
 
 // A file's bytes, or "<no file>".

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTest>
 
+using kx4::CommandMode;
+using kx4::TForm1;
 using kx4::glance::GlancePanel;
 using kx4::glance::Row;
 

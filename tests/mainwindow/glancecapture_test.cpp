@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+using kx4::CommandMode;
 using kx4::RecordFormat;
 
 namespace {

@@ -26,7 +26,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+using kx4::CommandMode;
 using kx4::OpenFailure;
+using kx4::TForm1;
 using kx4::TextView;
 
 namespace {

@@ -9,6 +9,11 @@
 
 #include <QTest>
 
+using kx4::ConnectionState;
+using kx4::LinkStatus;
+using kx4::TBaudRate;
+using kx4::TComPortSettings;
+
 namespace {
 
 // A control open on a linked device that has just gone away: it is waiting to reconnect.

@@ -18,6 +18,8 @@
 #include <thread>
 
 using kx4::RecordFormat;
+using kx4::RecordFormatFilter;
+using kx4::TForm1;
 
 namespace {
 

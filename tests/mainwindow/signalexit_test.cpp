@@ -15,6 +15,9 @@
 #include <functional>
 #include <unistd.h>
 
+using kx4::ExitOnTerminationSignals;
+using kx4::TForm1;
+
 namespace {
 
 // The lock files Qt keeps for `device` (/dev/pts/3: LCK..pts_3), in any folder it may use.

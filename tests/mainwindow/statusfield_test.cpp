@@ -6,7 +6,15 @@
 
 #include <QTest>
 
+using kx4::CommandMode;
 using kx4::OpenFailure;
+using kx4::StatusField;
+using kx4::TBaudRate;
+using kx4::TComPortSettings;
+using kx4::TDataBits;
+using kx4::TParityBits;
+using kx4::TRTSFlowControl;
+using kx4::TStopBits;
 
 Q_DECLARE_METATYPE(StatusField)
 

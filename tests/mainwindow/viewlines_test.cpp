@@ -17,8 +17,10 @@
 
 using kx4::EOutOfResources;
 using kx4::EWriteError;
+using kx4::MemoryLines;
 using kx4::TextView;
 using kx4::ViewLines;
+using kx4::kLogReserve;
 
 namespace {
 

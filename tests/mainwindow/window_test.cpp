@@ -9,8 +9,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using kx4::CommandMode;
 using kx4::TApplication;
+using kx4::TBaudRate;
+using kx4::TComPortSettings;
+using kx4::TDTRFlowControl;
+using kx4::TDataBits;
+using kx4::TParityBits;
+using kx4::TRTSFlowControl;
+using kx4::TStopBits;
 using kx4::TextView;
+using kx4::kCommandModes;
 
 class WindowTest : public QObject {
     Q_OBJECT

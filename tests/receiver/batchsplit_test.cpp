@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using kx4::CommandMode;
+using kx4::CommandModeName;
+
 using namespace std::string_literals;
 
 namespace {

@@ -15,8 +15,14 @@
 
 #include <algorithm>
 
+using kx4::CommandMode;
 using kx4::FixedClock;
+using kx4::LineSource;
+using kx4::MemoryLines;
+using kx4::ReceiveInterpreter;
+using kx4::ReportSave;
 using kx4::ShellOpener;
+using kx4::TextLines;
 
 namespace {
 

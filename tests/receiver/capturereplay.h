@@ -15,4 +15,4 @@ struct CaptureReplay {
 
 // `capture` is the capture file's content, `name` its file name.
 CaptureReplay ReplayCapture(const QString &name, const QByteArray &capture,
-                            CommandMode mode = CommandMode::Runs);
+                            kx4::CommandMode mode = kx4::CommandMode::Runs);

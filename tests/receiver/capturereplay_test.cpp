@@ -16,6 +16,9 @@
 #include <cctype>
 #include <tuple>
 
+using kx4::CommandMode;
+using kx4::CommandModeName;
+
 namespace {
 
 std::vector<std::string> captures()

@@ -10,6 +10,14 @@
 #include <string>
 #include <vector>
 
+using kx4::CommandMode;
+using kx4::CommandModeName;
+using kx4::EndsLikeAChecksummedSentence;
+using kx4::ParseCommandMode;
+using kx4::ReceiveState;
+using kx4::ReportKind;
+using kx4::kCommandModes;
+
 using namespace std::string_literals;
 
 namespace {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using kx4::MemoryLines;
+using kx4::ReportKind;
+
 namespace {
 
 const std::string kRefused = "EOutOfResources: RichEdit line insertion error";

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+using kx4::CommandMode;
+using kx4::kCommandModes;
+
 namespace {
 
 // Pieces drawn with weights: single special bytes, marker runs, command lines, ordinary text of

@@ -11,6 +11,7 @@
 
 using kx4::EOutOfResources;
 using kx4::EWriteError;
+using kx4::MemoryLines;
 
 namespace {
 

@@ -18,6 +18,8 @@
 using kx4::DiskSpace;
 using kx4::EFCreateError;
 using kx4::EWriteError;
+using kx4::ReportKind;
+using kx4::ReportSave;
 
 namespace {
 

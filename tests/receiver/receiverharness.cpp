@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+using kx4::ReceiveState;
+using kx4::ReportKind;
+
 void PrintTo(const SavedReport &report, std::ostream *out)
 {
     *out << (report.kind == ReportKind::Csv ? "csv " : "txt ") << report.name << " ["

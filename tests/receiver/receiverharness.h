@@ -20,7 +20,7 @@
 // A report as the operator gets it: the kind and name the opener was asked for (the opener gets
 // the file's full path in the report folder; the name is its last part), and the file.
 struct SavedReport {
-    ReportKind kind;
+    kx4::ReportKind kind;
     std::string name;
     std::string content;
     bool operator==(const SavedReport &) const = default;
@@ -30,9 +30,9 @@ void PrintTo(const SavedReport &report, std::ostream *out);
 // 5 March 2009 14:07:09, the clock of every harness unless a test sets another time.
 QDateTime DefaultTime();
 // The name of the `nth` report (1, 2, ...) of `kind` saved within the default second.
-std::string ReportName(ReportKind kind, int nth = 1);
+std::string ReportName(kx4::ReportKind kind, int nth = 1);
 // The confirmation line of that report.
-std::string SavedLine(ReportKind kind, int nth = 1);
+std::string SavedLine(kx4::ReportKind kind, int nth = 1);
 
 class ReceiverHarness final {
 public:
@@ -51,12 +51,12 @@ public:
 
     QTemporaryDir folder{InMemoryFolderTemplate()};
     QString reportFolder;
-    MemoryLines view;
+    kx4::MemoryLines view;
     RecordingOpener opener;
     kx4::FixedClock clock{DefaultTime()};
-    ReportSave reports;
+    kx4::ReportSave reports;
     FailureList failures;
-    ReceiveInterpreter interpreter;
+    kx4::ReceiveInterpreter interpreter;
 };
 
 std::string ReadFile(const QString &path);

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+using kx4::CommandMode;
+
 namespace {
 
 // The summary of one capture, or an empty string (with a message) when it cannot be made.

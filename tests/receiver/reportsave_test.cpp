@@ -24,8 +24,15 @@ using kx4::EFCreateError;
 using kx4::EOutOfResources;
 using kx4::EWriteError;
 using kx4::FixedClock;
+using kx4::LineSource;
+using kx4::MemoryLines;
+using kx4::ReceiveInterpreter;
+using kx4::ReceiveState;
+using kx4::ReportKind;
+using kx4::ReportSave;
 using kx4::ShellOpener;
 using kx4::SystemFreeSpace;
+using kx4::TextLines;
 
 namespace {
 

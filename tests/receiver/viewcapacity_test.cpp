@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using kx4::ViewCapacity;
+
 namespace {
 
 // One step on a view of capacity 100: a received line or an entry line of `bytes`, or a clear.

@@ -14,6 +14,7 @@ using kx4::EOutOfResources;
 using kx4::EWriteError;
 using kx4::Exception;
 using kx4::ExceptionSink;
+using kx4::TComPort;
 
 namespace {
 

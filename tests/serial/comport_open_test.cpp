@@ -13,6 +13,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using kx4::TBaudRate;
+using kx4::TComPort;
+using kx4::TComPortSettings;
+using kx4::TDTRFlowControl;
+using kx4::TDataBits;
+using kx4::TParityBits;
+using kx4::TRTSFlowControl;
+using kx4::TStopBits;
+
 using SettingsChange = std::function<void(TComPortSettings &)>;
 Q_DECLARE_METATYPE(SettingsChange)
 using LockContent = std::function<QByteArray(qint64 pid)>;

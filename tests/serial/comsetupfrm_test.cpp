@@ -23,7 +23,20 @@
 
 #include <functional>
 
+using kx4::ComSetupDialog;
 using kx4::EComPort;
+using kx4::LineSettings;
+using kx4::SystemPortList;
+using kx4::TBaudRate;
+using kx4::TComPort;
+using kx4::TComPortSettings;
+using kx4::TComSetupFrm;
+using kx4::TDTRFlowControl;
+using kx4::TDataBits;
+using kx4::TParityBits;
+using kx4::TRTSFlowControl;
+using kx4::TStopBits;
+using kx4::ToLineSettings;
 
 Q_DECLARE_METATYPE(TComPortSettings)
 

@@ -16,7 +16,7 @@
 // announced count was there to read.
 class Reader final {
 public:
-    explicit Reader(TComPort &port) : m_port(port)
+    explicit Reader(kx4::TComPort &port) : m_port(port)
     {
         port.OnRxChar = [this](QObject *sender, int count) { onRxChar(sender, count); };
     }
@@ -43,18 +43,18 @@ private:
             afterRead();
     }
 
-    TComPort &m_port;
+    kx4::TComPort &m_port;
 };
 
-inline TComPortSettings settingsFor(const Pty &pty)
+inline kx4::TComPortSettings settingsFor(const Pty &pty)
 {
-    TComPortSettings settings;
+    kx4::TComPortSettings settings;
     settings.Port = pty.SlavePath();
     return settings;
 }
 
 // The message of the EComPort that Open() raises; empty when it opens.
-inline QString messageOfOpen(TComPort &port)
+inline QString messageOfOpen(kx4::TComPort &port)
 {
     try {
         port.Open();

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+using kx4::RestAfterBatch;
+
 class ReadPacingTest : public QObject {
     Q_OBJECT
 private slots:

@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-struct FakePortList final : PortList {
+struct FakePortList final : kx4::PortList {
     explicit FakePortList(QStringList listed = {}, bool fails = false)
         : ports(std::move(listed)), fail(fails)
     {

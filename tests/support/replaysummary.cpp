@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QTextStream>
 
+using kx4::CommandMode;
+using kx4::CommandModeName;
+
 namespace {
 
 const QByteArray kConfirmPrefix = "file: Report";

@@ -41,10 +41,10 @@ QByteArray StripLeadingComments(const QByteArray &capture);
 // the '~' ends any run of stars under way, which would otherwise swallow the three stars. In
 // the lines mode it is "***\r\n" on a line of its own (a CR LF first ends an unterminated last
 // line). In the off mode nothing can save, so nothing is added.
-QByteArray ReplayInput(const QByteArray &capture, CommandMode mode = CommandMode::Runs);
+QByteArray ReplayInput(const QByteArray &capture, kx4::CommandMode mode = kx4::CommandMode::Runs);
 // Where a capture's stored summary lives: <capture>.summary for the runs mode, else
 // <capture>.<mode>.summary.
-QString SummaryFileName(const QString &capture, CommandMode mode);
+QString SummaryFileName(const QString &capture, kx4::CommandMode mode);
 
 // Every line reading "file: Report<anything>.csv saved." (or .txt) becomes
 // "file: Report.csv saved." (or .txt); the rest is copied byte for byte.
