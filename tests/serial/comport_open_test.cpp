@@ -13,14 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using kx4::TBaudRate;
-using kx4::TComPort;
-using kx4::TComPortSettings;
-using kx4::TDTRFlowControl;
-using kx4::TDataBits;
-using kx4::TParityBits;
-using kx4::TRTSFlowControl;
-using kx4::TStopBits;
+using namespace kx4; // the port and every type of its settings, in this file alone
 
 using SettingsChange = std::function<void(TComPortSettings &)>;
 Q_DECLARE_METATYPE(SettingsChange)
