@@ -41,9 +41,9 @@ private slots:
     {
         SimProcess device({"--checksums", "--rate", QString::number(kRate), "--fast", "--settle-ms", "500",
                            "--save-csv-every", QString::number(kStreamSeconds)},
-                          {.errors = SimOptions::Errors::Forwarded});
-        const QString path = device.DevicePath();
-        QVERIFY(!path.isEmpty());
+                          {.errors = SimOptions::Errors::Forwarded, .linked = true});
+        QVERIFY(!device.DevicePath().isEmpty());
+        const QString path = device.Link(); // the program retries it after the device's end
         ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
                                  {"--commands", "lines", "--record", "raw.log", "--connect", path});
 

@@ -497,9 +497,9 @@ private slots:
 
         // The simulated device playing the record once, as fast as it is read.
         SimProcess player({"--play", drive, "--fast", "--once", "--settle-ms", "500"},
-                          {.errors = SimOptions::Errors::Forwarded});
+                          {.errors = SimOptions::Errors::Forwarded, .linked = true});
         QVERIFY(!player.DevicePath().isEmpty());
-        ReceiverProcess second(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "again.log", "--connect", player.DevicePath()});
+        ReceiverProcess second(QStringLiteral(KX4_RECEIVER_BIN), {"--record", "again.log", "--connect", player.Link()});
         QCOMPARE(player.WaitForExit(std::chrono::minutes(2)), 0);
         const QString again = QDir(second.Folder()).filePath("again.log");
         QTRY_VERIFY_WITH_TIMEOUT(contentOf(again) == recorded, 30000);

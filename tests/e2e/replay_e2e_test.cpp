@@ -82,11 +82,11 @@ private slots:
 
         // The simulated device playing the input once, as fast as it is read.
         kx4::test::SimProcess device({"--play", input, "--fast", "--once", "--settle-ms", "500"},
-                                     {.errors = kx4::test::SimOptions::Errors::Forwarded});
+                                     {.errors = kx4::test::SimOptions::Errors::Forwarded, .linked = true});
         QVERIFY(!device.DevicePath().isEmpty());
         const QString modeName = QString::fromLatin1(CommandModeName(mode).data());
         kx4::test::ReceiverProcess receiver(QStringLiteral(KX4_RECEIVER_BIN),
-                                            {"--commands", modeName, "--connect", device.DevicePath()});
+                                            {"--commands", modeName, "--connect", device.Link()});
         QCOMPARE(device.WaitForExit(std::chrono::minutes(2)), 0);
 
         const std::size_t count = std::size_t(expected->csvReports + expected->txtReports);

@@ -130,9 +130,9 @@ private slots:
             QSKIP(qPrintable(QStringLiteral("no capture at %1").arg(file)));
         using kx4::test::SimOptions;
         kx4::test::SimProcess device({"--play", file, "--fast", "--once", "--settle-ms", "500"},
-                                     {.errors = SimOptions::Errors::Forwarded});
-        const QString path = device.DevicePath();
-        QVERIFY(!path.isEmpty());
+                                     {.errors = SimOptions::Errors::Forwarded, .linked = true});
+        QVERIFY(!device.DevicePath().isEmpty());
+        const QString path = device.Link(); // the window retries it after the device's end
 
         FormFixture f;
         f.usePort(path);

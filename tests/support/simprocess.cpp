@@ -13,7 +13,12 @@ SimProcess::SimProcess(const QStringList &args, const SimOptions &options)
 {
     if (options.errors == SimOptions::Errors::Forwarded)
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(options.program.isEmpty() ? SimulatorBinary() : options.program, args, QIODevice::ReadOnly);
+    QStringList all = args;
+    if (options.linked) {
+        m_link = m_linkFolder.filePath(QStringLiteral("gps"));
+        all << QStringLiteral("--link") << m_link;
+    }
+    m_process.start(options.program.isEmpty() ? SimulatorBinary() : options.program, all, QIODevice::ReadOnly);
 }
 
 SimProcess::~SimProcess()

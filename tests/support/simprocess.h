@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <string>
@@ -20,6 +21,10 @@ struct SimOptions {
     // Kept: standard error is read by StandardError() and WaitForNote(), and fills up when
     // nobody reads it. Forwarded: it goes to the test's own, for a simulator that runs long.
     enum class Errors { Kept, Forwarded } errors = Errors::Kept;
+    // A link of its own to the device (gps-sim --link), which goes when the simulator ends.
+    // Hand a receiver that outlives the device the link: retrying a vanished /dev/pts/N, it
+    // would open the next pseudo-terminal of that number, another test's.
+    bool linked = false;
 };
 
 // Starts the simulator with `args`; stdin is not a terminal, so its keyboard stays off.
@@ -32,6 +37,8 @@ public:
     // The device it offers, the first line of its standard output (within 10 s); empty when it
     // ended without one.
     QString DevicePath();
+    // The link when linked (there once DevicePath() is not empty), else empty.
+    QString Link() const { return m_link; }
     // False once it has ended, as far as the event loop has let QProcess see: wait for it with
     // QTRY where the test's own event loop must go on meanwhile.
     bool Running() const { return m_process.state() != QProcess::NotRunning; }
@@ -47,7 +54,9 @@ public:
     std::string WaitForNote(const std::string &text, std::chrono::milliseconds timeout);
 
 private:
+    QTemporaryDir m_linkFolder; // removed after the process ends, and the link with it
     QProcess m_process;
+    QString m_link;
     QString m_device;
 };
 
