@@ -206,7 +206,7 @@ void TForm1::bindNotices()
         m_field.checksumSaves = true;
         showStatusField();
         qCInfo(lcWindow, "Notice: standard NMEA checksums save reports; choose Communications > "
-                              "Device commands > Lines of their own");
+                         "Device commands > Lines of their own");
     };
     m_desktopOpener.OnFailed = [this](const QString &file, OpenFailure failure) {
         m_field.openFailure = failure;

@@ -115,7 +115,7 @@ void ConnectionControl::ComPort1RxChar(QObject *, int Count)
     m_port.ReadStr(m_received, Count);
     // What was read, not what was announced: a short read must not replay stale bytes.
     const Batch batch{std::string_view(m_received.constData(), std::size_t(m_received.size())),
-                           m_clock.NowMSecs(), MonotonicMs()};
+                      m_clock.NowMSecs(), MonotonicMs()};
     if (m_readers.recorder)
         m_readers.recorder->Feed(batch);
     m_interpreter.Interpret(batch);
